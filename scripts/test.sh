@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole test suite twice:
+# a normal build, and one with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+"$ROOT/scripts/install-deps.sh"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "== normal build =="
+"$ROOT/scripts/build.sh" "$ROOT/build"
+ctest --test-dir "$ROOT/build" --output-on-failure -j"$(nproc)"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+"$ROOT/scripts/build.sh" "$ROOT/build-asan" -DHALYN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DHALYN_BUILD_DIALOG=OFF
+ctest --test-dir "$ROOT/build-asan" --output-on-failure -j"$(nproc)"
