@@ -2,8 +2,10 @@
 // it when the object goes. Tests build their real files inside it.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
