@@ -1,0 +1,99 @@
+// FileSystem: the one place that speaks to the operating system about files
+// and folders. Plain functions over a numeric file handle, in the style of the
+// system calls they wrap: 0 (or a byte count) on success, -1 on failure with
+// the cause left in errno. Names are UTF-8 and reach the system call as the
+// same bytes. No state of its own: any thread may call any function, and a
+// handle belongs to whoever opened it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace FileSystem {
+
+using Handle = int;
+inline constexpr Handle kInvalidHandle = -1;
+
+// What a name refers to. A symbolic link is followed for files; a link that
+// leads to a folder is reported as such so that walkers do not descend it
+// (no cycles). Sockets, pipes, devices and dangling links are "other" and
+// never files: opening a pipe would block its reader.
+enum class EntryType { File, Folder, SymlinkToFolder, Other };
+
+// How Open treats an existing or missing file.
+enum class Creation {
+    OpenExisting,      // fail when missing
+    OpenAlways,        // create when missing
+    CreateAlways,      // create, or cut an existing file to length 0
+    TruncateExisting,  // fail when missing, else cut to length 0
+};
+
+struct OpenOptions {
+    bool read = false;
+    bool write = false;
+    Creation creation = Creation::OpenExisting;
+    bool sequential = false;  // hint that the file is read front to back
+};
+
+// Times are seconds since 1970-01-01 UTC.
+struct Status {
+    EntryType type = EntryType::Other;
+    int64_t size = 0;
+    int64_t modified = 0;
+    int64_t accessed = 0;
+    int64_t changed = 0;  // last change of the file's status
+    int64_t created = 0;  // birth time where the file system keeps one, else `changed`
+};
+
+// Opens (and maybe creates, mode 0666 less the umask) a file. The handle is
+// not inherited by programs this process starts. Returns kInvalidHandle on
+// failure.
+Handle Open(const char* path, const OpenOptions& options);
+int Close(Handle handle);
+
+// Reads up to count bytes at offset; loops over short reads and interrupts.
+// Returns the bytes read (less than count only at end of file) or -1.
+int64_t ReadAt(Handle handle, void* buffer, int64_t count, int64_t offset);
+// Writes all count bytes at offset; returns count or -1 (errno set; some
+// bytes may have been written).
+int64_t WriteAt(Handle handle, const void* buffer, int64_t count, int64_t offset);
+// Writes all count bytes at the current file offset, advancing it.
+int64_t Write(Handle handle, const void* buffer, int64_t count);
+// Moves the file offset to position from the start; 0 or -1.
+int Seek(Handle handle, int64_t position);
+// Makes the file exactly size bytes long; 0 or -1.
+int SetEnd(Handle handle, int64_t size);
+// Flushes the file's data to the device; 0 or -1.
+int Sync(Handle handle);
+int StatHandle(Handle handle, Status& status);
+
+// Status of a name, following symbolic links (a link to a folder is
+// reported as SymlinkToFolder). 0 or -1.
+int Stat(const char* path, Status& status);
+bool Exists(const char* path);
+bool IsFolder(const char* path);  // true for a folder or a link to one
+
+// Creates one folder level (mode 0777 less the umask); 0 or -1 (EEXIST when
+// something of that name is already there).
+int MakeFolder(const char* path);
+// Creates the folder and every missing parent; 0 when it exists afterwards.
+int MakeFolders(const char* path);
+// Renames, replacing an existing target atomically; 0 or -1.
+int Rename(const char* from, const char* to);
+// Removes a file (not a folder); 0 or -1.
+int Remove(const char* path);
+// Removes an empty folder; 0 or -1.
+int RemoveFolder(const char* path);
+
+// Replaces the file's contents with bytes so that a reader sees either the
+// old file or the new one, never a part: writes a temporary file beside the
+// target, flushes it to the device and renames it over the target. An
+// existing target's permissions are kept. 0, or -1 with errno set and the
+// target untouched.
+int WriteFileAtomically(const char* path, std::string_view bytes);
+
+// Reads a whole file into out. 0, or -1 with errno set and out emptied.
+int ReadWholeFile(const char* path, std::string& out);
+
+}  // namespace FileSystem

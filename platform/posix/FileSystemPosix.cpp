@@ -1,0 +1,343 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
+
+namespace FileSystem {
+
+namespace {
+
+// A single read or write call moves at most this much, so the count always
+// fits the system call's size type and its result.
+constexpr int64_t kMaxChunk = 1 << 30;
+
+EntryType TypeOf(mode_t mode) {
+    if (S_ISREG(mode)) return EntryType::File;
+    if (S_ISDIR(mode)) return EntryType::Folder;
+    return EntryType::Other;
+}
+
+void Fill(const struct stat& st, Status& status) {
+    status.type = TypeOf(st.st_mode);
+    status.size = status.type == EntryType::File ? static_cast<int64_t>(st.st_size) : 0;
+    status.modified = st.st_mtim.tv_sec;
+    status.accessed = st.st_atim.tv_sec;
+    status.changed = st.st_ctim.tv_sec;
+    status.created = st.st_ctim.tv_sec;
+}
+
+// The birth time, where the kernel and file system know it.
+void FillCreated(int dirfd, const char* path, int flags, Status& status) {
+#ifdef STATX_BTIME
+    struct statx sx;
+    if (statx(dirfd, path, flags, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
+        status.created = sx.stx_btime.tv_sec;
+    }
+#else
+    (void)dirfd;
+    (void)path;
+    (void)flags;
+    (void)status;
+#endif
+}
+
+}  // namespace
+
+Handle Open(const char* path, const OpenOptions& options) {
+    if (path == nullptr || (!options.read && !options.write)) {
+        errno = EINVAL;
+        return kInvalidHandle;
+    }
+    int flags = O_CLOEXEC;
+    if (options.read && options.write) {
+        flags |= O_RDWR;
+    } else {
+        flags |= options.write ? O_WRONLY : O_RDONLY;
+    }
+    switch (options.creation) {
+        case Creation::OpenExisting:
+            break;
+        case Creation::OpenAlways:
+            flags |= O_CREAT;
+            break;
+        case Creation::CreateAlways:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case Creation::TruncateExisting:
+            flags |= O_TRUNC;
+            break;
+    }
+    // O_TRUNC needs write access; on a read-only open it is left to the
+    // caller's own size handling.
+    if (!options.write) flags &= ~O_TRUNC;
+    // A pipe or device could block its reader for ever: open without
+    // waiting, then refuse anything that is not a regular file.
+    int fd;
+    do {
+        fd = ::open(path, flags | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return kInvalidHandle;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int saved = ::fstat(fd, &st) == 0 ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : errno;
+        ::close(fd);
+        errno = saved;
+        return kInvalidHandle;
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (options.sequential) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
+
+int Close(Handle handle) {
+    if (handle < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    // The descriptor is released even when close reports EINTR; retrying
+    // could close a descriptor another thread has just been given.
+    return ::close(handle) == 0 || errno == EINTR ? 0 : -1;
+}
+
+int64_t ReadAt(Handle handle, void* buffer, int64_t count, int64_t offset) {
+    if (count < 0 || offset < 0 || (buffer == nullptr && count > 0)) {
+        errno = EINVAL;
+        return -1;
+    }
+    char* out = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        int64_t chunk = count - done < kMaxChunk ? count - done : kMaxChunk;
+        ssize_t n = ::pread(handle, out + done, static_cast<size_t>(chunk), offset + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t WriteAt(Handle handle, const void* buffer, int64_t count, int64_t offset) {
+    if (count < 0 || offset < 0 || (buffer == nullptr && count > 0)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const char* in = static_cast<const char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        int64_t chunk = count - done < kMaxChunk ? count - done : kMaxChunk;
+        ssize_t n = ::pwrite(handle, in + done, static_cast<size_t>(chunk), offset + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += n;
+    }
+    return done;
+}
+
+int64_t Write(Handle handle, const void* buffer, int64_t count) {
+    if (count < 0 || (buffer == nullptr && count > 0)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const char* in = static_cast<const char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        int64_t chunk = count - done < kMaxChunk ? count - done : kMaxChunk;
+        ssize_t n = ::write(handle, in + done, static_cast<size_t>(chunk));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += n;
+    }
+    return done;
+}
+
+int Seek(Handle handle, int64_t position) {
+    return ::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? -1 : 0;
+}
+
+int SetEnd(Handle handle, int64_t size) {
+    if (size < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    int rc;
+    do {
+        rc = ::ftruncate(handle, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : -1;
+}
+
+int Sync(Handle handle) {
+    return ::fsync(handle) == 0 ? 0 : -1;
+}
+
+int StatHandle(Handle handle, Status& status) {
+    struct stat st;
+    if (::fstat(handle, &st) != 0) return -1;
+    Fill(st, status);
+    FillCreated(handle, "", AT_EMPTY_PATH, status);
+    return 0;
+}
+
+int Stat(const char* path, Status& status) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    struct stat st;
+    if (::stat(path, &st) != 0) return -1;
+    Fill(st, status);
+    FillCreated(AT_FDCWD, path, 0, status);
+    if (status.type == EntryType::Folder) {
+        struct stat link;
+        if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+            status.type = EntryType::SymlinkToFolder;
+        }
+    }
+    return 0;
+}
+
+bool Exists(const char* path) {
+    Status status;
+    return Stat(path, status) == 0;
+}
+
+bool IsFolder(const char* path) {
+    Status status;
+    return Stat(path, status) == 0 &&
+           (status.type == EntryType::Folder || status.type == EntryType::SymlinkToFolder);
+}
+
+int MakeFolder(const char* path) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::mkdir(path, 0777) == 0 ? 0 : -1;
+}
+
+int MakeFolders(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        errno = EINVAL;
+        return -1;
+    }
+    if (IsFolder(path)) return 0;
+    std::string text(path);
+    for (size_t i = 1; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '/') continue;
+        std::string part = text.substr(0, i);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+    }
+    if (IsFolder(path)) return 0;
+    errno = ENOTDIR;
+    return -1;
+}
+
+int Rename(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::rename(from, to) == 0 ? 0 : -1;
+}
+
+int Remove(const char* path) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::unlink(path) == 0 ? 0 : -1;
+}
+
+int RemoveFolder(const char* path) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::rmdir(path) == 0 ? 0 : -1;
+}
+
+int WriteFileAtomically(const char* path, std::string_view bytes) {
+    if (path == nullptr || *path == '\0') {
+        errno = EINVAL;
+        return -1;
+    }
+    static std::atomic<unsigned> counter{0};
+    std::string target(path);
+    std::string temp;
+    int fd = -1;
+    // A unique name beside the target keeps the rename within one file
+    // system; O_EXCL makes sure no other writer's temporary file is reused.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR) return -1;
+    }
+    if (fd < 0) return -1;
+    struct stat old;
+    if (::stat(path, &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
+    bool ok = Write(fd, bytes.data(), static_cast<int64_t>(bytes.size())) ==
+                  static_cast<int64_t>(bytes.size()) &&
+              ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && errno != EINTR && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path) == 0) {
+        // Make the rename itself durable by flushing the folder entry.
+        std::string folder = target.substr(0, target.find_last_of('/') + 1);
+        if (folder.empty()) folder = ".";
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            (void)::fsync(dir);
+            ::close(dir);
+        }
+        return 0;
+    }
+    if (ok) saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+    return -1;
+}
+
+int ReadWholeFile(const char* path, std::string& out) {
+    out.clear();
+    Handle fd = Open(path, OpenOptions{true, false, Creation::OpenExisting, true});
+    if (fd < 0) return -1;
+    char buffer[65536];
+    int64_t offset = 0;
+    for (;;) {
+        int64_t n = ReadAt(fd, buffer, sizeof buffer, offset);
+        if (n < 0) {
+            int saved = errno;
+            ::close(fd);
+            out.clear();
+            errno = saved;
+            return -1;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+        offset += n;
+    }
+    ::close(fd);
+    return 0;
+}
+
+}  // namespace FileSystem
