@@ -14,18 +14,18 @@
 
 // Raised when string growth cannot allocate; the string keeps its old text.
 class DOutOfMemory : public std::bad_alloc {
-public:
+  public:
     const char* what() const noexcept override { return "Out of memory"; }
 };
 
 class DString {
-public:
-    DString();                                   // capacity 1024
-    explicit DString(int32_t capacity);          // capacity n, empty
-    DString(const char* text);                   // NOLINT: copy of a NUL-terminated text; null = ""
-    DString(const char* bytes, int32_t n);       // copy of n bytes
+  public:
+    DString();                              // capacity 1024
+    explicit DString(int32_t capacity);     // capacity n, empty
+    DString(const char* text);              // NOLINT: copy of a NUL-terminated text; null = ""
+    DString(const char* bytes, int32_t n);  // copy of n bytes
     DString(std::string_view text);
-    DString(const char16_t* wide, int32_t n = -1);  // UTF-16 to UTF-8
+    DString(const char16_t* wide, int32_t n = -1);        // UTF-16 to UTF-8
     DString(char* buffer, int32_t size, bool holdsText);  // wraps a caller's buffer
     DString(const DString& other);
     DString(DString&& other) noexcept;
@@ -41,9 +41,11 @@ public:
     const char* c_str() const { return buffer_ ? buffer_ : ""; }
     char* Buffer() { return buffer_; }  // may be null after a failed allocation
     std::string str() const { return std::string(c_str(), static_cast<size_t>(length_)); }
-    std::string_view view() const { return std::string_view(c_str(), static_cast<size_t>(length_)); }
+    std::string_view view() const {
+        return std::string_view(c_str(), static_cast<size_t>(length_));
+    }
     bool IsEmpty() const { return length_ == 0; }
-    char operator[](int32_t i) const { return buffer_[i]; }
+    char operator[](int32_t i) const { return c_str()[i]; }
 
     void Allocate(int32_t n);
     void Reserve(int32_t n);
@@ -67,7 +69,15 @@ public:
     // Sets the length from the buffer's NUL after a caller wrote into Buffer().
     void SetLengthFromBuffer();
 
+    // UTF-16 to UTF-8. A valid surrogate pair becomes one four-byte sequence;
+    // a lone U+DC80..U+DCFF becomes the single byte 0x80..0xFF it stands for
+    // (the decoder's form of a byte that is not valid UTF-8); any other lone
+    // surrogate becomes its three-byte form. Null or empty input empties the
+    // string. The text stops at the first NUL unit.
     void AssignFromWideUtf8(const char16_t* wide, int32_t n = -1);
+    // UTF-16 to the 8-bit "ANSI" code page. This platform has none, so the
+    // code page is Latin-1: U+0000..U+00FF become that byte, every other
+    // character (a surrogate pair counts as one) becomes "$".
     void AssignFromWideAnsi(const char16_t* wide, int32_t n = -1);
     // Reads one line of at most capacity - 1 bytes; false at end of stream.
     bool ReadLine(FILE* stream);
@@ -75,8 +85,11 @@ public:
     bool operator==(const DString& other) const { return view() == other.view(); }
     bool operator==(const char* text) const { return view() == std::string_view(text ? text : ""); }
 
-private:
+  private:
     void Grow(int32_t n);  // the allocation step of Reserve; throws DOutOfMemory
+    void CopyConstruct(const char* bytes, int32_t n);
+    // Grows so that n more bytes fit after the text, by the additive rule.
+    void MakeRoomFor(int64_t n);
 
     int32_t length_ = 0;
     int32_t capacity_ = 0;
@@ -85,7 +98,15 @@ private:
 };
 
 // Free functions on 8-bit text.
+// True for null, "" or only space, tab, line feed, carriage return, form feed.
 bool IsBlank(const char* text);
+// True when n < 1 or each of the first n bytes (n = -1: up to the NUL) is <= 127.
 bool IsAscii(const char* text, int32_t n = -1);
+// First place where needle occurs ignoring ASCII case; null when either is null or "".
 const char* FindNoCase(const char* haystack, const char* needle);
+// Copies at most size - 1 bytes and always terminates (when size >= 1).
 void CopyBounded(char* destination, const char* source, int32_t size);
+// The five white-space bytes of IsBlank and Trim.
+inline bool IsBlankChar(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}

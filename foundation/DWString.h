@@ -11,7 +11,7 @@
 #include "foundation/DString.h"
 
 class DWString {
-public:
+  public:
     DWString();  // capacity 512
     explicit DWString(int32_t capacity);
     DWString(const char16_t* wide, int32_t n = -1);  // NOLINT
@@ -26,11 +26,13 @@ public:
 
     uint32_t Length() const { return length_; }
     int32_t Capacity() const { return capacity_; }
-    const char16_t* c_str() const { return buffer_; }
+    // Never null: a moved-from string reads as "".
+    const char16_t* c_str() const { return buffer_ ? buffer_ : u""; }
     char16_t* Buffer() { return buffer_; }
-    std::u16string_view view() const { return std::u16string_view(buffer_, length_); }
+    std::u16string_view view() const { return std::u16string_view(c_str(), length_); }
+    std::u16string u16str() const { return std::u16string(view()); }
     bool IsEmpty() const { return length_ == 0; }
-    char16_t operator[](uint32_t i) const { return buffer_[i]; }
+    char16_t operator[](uint32_t i) const { return c_str()[i]; }
 
     void Reserve(int32_t n);
     void Clear();
@@ -43,15 +45,39 @@ public:
     void ReplaceAll(const char16_t* find, const char16_t* replacement);
     void Truncate(int32_t n);  // same rule as DString::Truncate
     bool IsBlank() const;
+    // UTF-8 to UTF-16. A valid four-byte sequence becomes a surrogate pair; the
+    // three-byte form of a surrogate decodes to that surrogate (except where
+    // the result would read back differently); a byte that is not part of
+    // valid UTF-8 becomes U+DC80..U+DCFF (U+DC00 + byte), which DString's
+    // encoder turns back into the same byte. So every byte string comes back
+    // unchanged through AssignFromUtf8 and ToUtf8. Never reads past n bytes.
     void AssignFromUtf8(const char* bytes, int32_t n = -1);
+    void ToLower();  // by FoldCase
+    // Sets the length from the buffer's NUL after a caller wrote into Buffer().
+    void SetLengthFromBuffer();
     // UTF-8 form of this text (same bytes for every name the round trip keeps).
     DString ToUtf8() const { return DString(buffer_, static_cast<int32_t>(length_)); }
 
     bool operator==(const DWString& other) const { return view() == other.view(); }
-    bool operator==(const char16_t* wide) const { return view() == std::u16string_view(wide ? wide : u""); }
+    bool operator==(const char16_t* wide) const {
+        return view() == std::u16string_view(wide ? wide : u"");
+    }
 
-private:
+  private:
+    void Grow(int32_t n);  // throws DOutOfMemory, keeping the old text
+    void MakeRoomFor(int64_t n);
+
     char16_t* buffer_ = nullptr;
     uint32_t length_ = 0;
     int32_t capacity_ = 0;
 };
+
+// Simple lower-case folding of one UTF-16 unit: ASCII, Latin-1, Latin
+// Extended-A, basic Greek and Cyrillic; other units are returned unchanged.
+char16_t FoldCase(char16_t c);
+// Compares two NUL-terminated wide texts ignoring case by FoldCase: <0, 0, >0.
+int CompareNoCase(const char16_t* a, const char16_t* b);
+// Length of a NUL-terminated wide text (0 for null).
+int32_t WideLength(const char16_t* text);
+// True for null, empty or only the five white-space units of DString's IsBlank.
+bool IsBlank(const char16_t* text);
