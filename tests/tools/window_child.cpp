@@ -1,0 +1,63 @@
+// window_child: a child program for launcher tests that does what its
+// arguments say, in order:
+//   title:TEXT   shows TEXT as its window title
+//   touch:FILE   creates FILE (tells the test it got this far)
+//   ignore-term  ignores SIGTERM from now on
+//   wait         waits for SIGTERM, then exits with code 3 (code 4 when
+//                none came within a minute, so a broken test cannot hang)
+//   exit:N       exits with code N
+//   raise:N      ends itself with signal N
+// Without a final exit it exits with code 0.
+#include <signal.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/WindowChannel.h"
+
+namespace {
+
+volatile sig_atomic_t g_terminated = 0;
+
+void OnTerm(int) {
+    g_terminated = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    struct sigaction action = {};
+    action.sa_handler = OnTerm;
+    sigaction(SIGTERM, &action, nullptr);
+
+    for (int i = 1; i < argc; ++i) {
+        std::string command = argv[i];
+        if (command.rfind("title:", 0) == 0) {
+            if (!WindowChannel::SetTitle(command.substr(6))) return 5;
+        } else if (command.rfind("touch:", 0) == 0) {
+            std::ofstream(command.substr(6)) << "ready\n";
+        } else if (command == "ignore-term") {
+            signal(SIGTERM, SIG_IGN);
+        } else if (command == "wait") {
+            for (int tick = 0; tick < 600 && !g_terminated; ++tick) {
+                timespec pause = {0, 100 * 1000 * 1000};
+                nanosleep(&pause, nullptr);
+            }
+            return g_terminated ? 3 : 4;
+        } else if (command.rfind("exit:", 0) == 0) {
+            return std::atoi(command.c_str() + 5);
+        } else if (command.rfind("raise:", 0) == 0) {
+            int signal = std::atoi(command.c_str() + 6);
+            struct sigaction fallback = {};
+            fallback.sa_handler = SIG_DFL;
+            sigaction(signal, &fallback, nullptr);
+            raise(signal);
+            return 6;
+        } else {
+            return 7;
+        }
+    }
+    return 0;
+}
