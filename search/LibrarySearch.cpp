@@ -1,0 +1,242 @@
+#include "search/LibrarySearch.h"
+
+#include <xapian.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "indexer/IndexSchema.h"
+#include "search/ServerAddress.h"
+#include "search/SnippetText.h"
+
+namespace {
+
+constexpr const char* kDefaultStemLanguage = "english";
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n\f") == std::string::npos;
+}
+
+std::string Describe(const IndexSource& source) {
+    std::string name = source.name.empty() ? source.path : source.name;
+    return "index \"" + name + "\"";
+}
+
+}  // namespace
+
+struct LibrarySearch::Impl {
+    Xapian::Database database;
+    std::vector<std::string> names;  // one per sub-database, in the order added
+    std::vector<std::string> warnings;
+    std::string stemLanguage = kDefaultStemLanguage;
+    Xapian::SimpleStopper stopper;
+    bool hasStopWords = false;
+
+    // Opens one source by itself. Returns false with a warning line when it
+    // cannot be opened.
+    bool OpenOne(const IndexSource& source, Xapian::Database& opened, std::string& warning) const;
+    // Takes the stemmer and noise words that an index was built with.
+    void TakeSettings(const IndexSource& source, const Xapian::Database& index, bool first);
+    SearchResult SearchOnce(const std::string& query, const SearchOptions& options) const;
+};
+
+bool LibrarySearch::Impl::OpenOne(const IndexSource& source, Xapian::Database& opened,
+                                  std::string& warning) const {
+    try {
+        if (!IsBlank(source.serverPath)) {
+            ServerAddress address;
+            std::string error;
+            if (!ServerAddress::Parse(source.serverUrl, address, error)) {
+                warning = Describe(source) + " skipped: " + error;
+                return false;
+            }
+            opened = Xapian::Remote::open(address.host(), address.port());
+            return true;
+        }
+        if (IsBlank(source.path)) {
+            warning = Describe(source) + " skipped: it has no path";
+            return false;
+        }
+        // The backend is named so that a library cannot make us follow a
+        // stub database file, which may name a program to run.
+        std::error_code ec;
+        bool chert = std::filesystem::exists(std::filesystem::path(source.path) / "iamchert", ec);
+        opened = Xapian::Database(source.path,
+                                  chert ? Xapian::DB_BACKEND_CHERT : Xapian::DB_BACKEND_GLASS);
+        return true;
+    } catch (const Xapian::Error& e) {
+        std::string where = IsBlank(source.serverPath)
+                                ? source.path
+                                : source.serverUrl + " (" + source.serverPath + ")";
+        warning =
+            Describe(source) + " at " + where + " could not be opened: " + e.get_description();
+    } catch (const std::exception& e) {
+        warning = Describe(source) + " could not be opened: " + e.what();
+    }
+    return false;
+}
+
+void LibrarySearch::Impl::TakeSettings(const IndexSource& source, const Xapian::Database& index,
+                                       bool first) {
+    std::string language = index.get_metadata(IndexSchema::kMetaStemLanguage);
+    if (language.empty()) language = kDefaultStemLanguage;
+    if (language != "none") {
+        try {
+            Xapian::Stem check(language);
+        } catch (const Xapian::InvalidArgumentError&) {
+            warnings.push_back(Describe(source) + " names an unknown stemmer \"" + language +
+                               "\"; \"" + kDefaultStemLanguage + "\" is used");
+            language = kDefaultStemLanguage;
+        }
+    }
+    if (first) {
+        stemLanguage = language;
+    } else if (language != stemLanguage) {
+        warnings.push_back(Describe(source) + " was stemmed as \"" + language +
+                           "\"; queries are stemmed as \"" + stemLanguage + "\"");
+    }
+    std::istringstream words(index.get_metadata(IndexSchema::kMetaStopWords));
+    std::string word;
+    while (std::getline(words, word)) {
+        if (!word.empty() && word.back() == '\r') word.pop_back();
+        if (word.empty()) continue;
+        stopper.add(word);
+        hasStopWords = true;
+    }
+}
+
+LibrarySearch::LibrarySearch() : impl_(std::make_unique<Impl>()) {}
+
+LibrarySearch::~LibrarySearch() = default;
+
+OpenResult LibrarySearch::Open(const std::vector<IndexSource>& sources) {
+    impl_ = std::make_unique<Impl>();
+    OpenResult result;
+    for (const IndexSource& source : sources) {
+        Xapian::Database index;
+        std::string warning;
+        if (!impl_->OpenOne(source, index, warning)) {
+            impl_->warnings.push_back(warning);
+            continue;
+        }
+        try {
+            impl_->TakeSettings(source, index, impl_->names.empty());
+            impl_->database.add_database(index);
+            impl_->names.push_back(source.name);
+        } catch (const Xapian::Error& e) {
+            impl_->warnings.push_back(Describe(source) +
+                                      " could not be read: " + e.get_description());
+        }
+    }
+    result.opened = static_cast<uint32_t>(impl_->names.size());
+    result.warnings = impl_->warnings;
+    result.ok = result.opened > 0;
+    if (!result.ok) {
+        result.error = sources.empty() ? "The library names no index."
+                                       : "None of the library's indexes could be opened.";
+    }
+    return result;
+}
+
+uint32_t LibrarySearch::OpenCount() const {
+    return static_cast<uint32_t>(impl_->names.size());
+}
+
+SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
+                                             const SearchOptions& options) const {
+    SearchResult result;
+    result.warnings = warnings;
+
+    Xapian::Stem stemmer;
+    if (stemLanguage != "none") stemmer = Xapian::Stem(stemLanguage);
+
+    Xapian::QueryParser parser;
+    parser.set_database(database);  // wildcards expand against the terms of every index
+    parser.set_stemmer(stemmer);
+    parser.set_stemming_strategy(stemLanguage == "none" ? Xapian::QueryParser::STEM_NONE
+                                                        : Xapian::QueryParser::STEM_SOME);
+    if (hasStopWords) parser.set_stopper(&stopper);
+    parser.set_default_op(options.matchAllWords ? Xapian::Query::OP_AND : Xapian::Query::OP_OR);
+    parser.add_prefix("title", IndexSchema::kPrefixTitle);
+    parser.add_prefix("path", IndexSchema::kPrefixPath);
+    parser.add_boolean_prefix("type", IndexSchema::kPrefixType);
+
+    unsigned flags = Xapian::QueryParser::FLAG_DEFAULT | Xapian::QueryParser::FLAG_WILDCARD |
+                     Xapian::QueryParser::FLAG_PURE_NOT;
+    Xapian::Query parsed;
+    try {
+        parsed = parser.parse_query(query, flags);
+    } catch (const Xapian::QueryParserError& e) {
+        result.error = "Query error: " + e.get_msg();
+        return result;
+    }
+
+    Xapian::Enquire enquire(database);
+    enquire.set_query(parsed);
+    // A long file is indexed as several documents carrying the same path.
+    enquire.set_collapse_key(IndexSchema::kValuePath);
+    Xapian::MSet mset = enquire.get_mset(0, options.maxHits);
+    result.estimatedMatches = mset.get_matches_estimated();
+
+    const size_t subCount = names.size();
+    for (Xapian::MSetIterator it = mset.begin(); it != mset.end(); ++it) {
+        Xapian::Document document = it.get_document();
+        SearchHit hit;
+        hit.rank = static_cast<uint32_t>(it.get_rank() + 1);
+        hit.relevance = it.get_percent();
+        hit.path = document.get_value(IndexSchema::kValuePath);
+        hit.title = document.get_value(IndexSchema::kValueTitle);
+        std::string size = document.get_value(IndexSchema::kValueSize);
+        if (!size.empty()) hit.size = static_cast<uint64_t>(Xapian::sortable_unserialise(size));
+        std::string mtime = document.get_value(IndexSchema::kValueModified);
+        if (!mtime.empty()) hit.mtime = static_cast<int64_t>(Xapian::sortable_unserialise(mtime));
+        hit.indexName = names[(*it - 1) % subCount];
+        std::string marked =
+            mset.snippet(document.get_data(), options.snippetBytes, stemmer,
+                         Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE,
+                         SnippetText::kStart, SnippetText::kEnd, SnippetText::kOmit);
+        hit.snippet = SnippetText::ToPlain(marked, options.highlightStart, options.highlightEnd,
+                                           options.omission);
+        result.hits.push_back(std::move(hit));
+    }
+    result.ok = true;
+    return result;
+}
+
+SearchResult LibrarySearch::Search(const std::string& query, const SearchOptions& options) const {
+    if (impl_->names.empty()) {
+        SearchResult result;
+        result.warnings = impl_->warnings;
+        result.error = "No index is open.";
+        return result;
+    }
+    // An indexer may commit to an index while we read it; Xapian then asks
+    // for a reopen, after which the query is tried once more.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return impl_->SearchOnce(query, options);
+        } catch (const Xapian::DatabaseModifiedError& e) {
+            if (attempt > 0) {
+                SearchResult result;
+                result.warnings = impl_->warnings;
+                result.error = "The indexes changed during the search: " + e.get_description();
+                return result;
+            }
+            try {
+                impl_->database.reopen();
+            } catch (const Xapian::Error&) {
+            }
+        } catch (const Xapian::Error& e) {
+            SearchResult result;
+            result.warnings = impl_->warnings;
+            result.error = "Search failed: " + e.get_description();
+            return result;
+        } catch (const std::exception& e) {
+            SearchResult result;
+            result.warnings = impl_->warnings;
+            result.error = std::string("Search failed: ") + e.what();
+            return result;
+        }
+    }
+}

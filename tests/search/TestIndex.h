@@ -1,0 +1,82 @@
+// TestIndex: writes a small index folder laid out as wdIndexerW lays it out
+// (terms, values, data and metadata of indexer/IndexSchema.h), so the search
+// tests need no indexer run. One test owns each object.
+#pragma once
+
+#include <xapian.h>
+
+#include <string>
+
+#include "indexer/IndexSchema.h"
+
+struct TestFile {
+    std::string path;
+    std::string title;
+    std::string text;
+    double size = 0;
+    double mtime = 0;
+    std::string type = IndexSchema::kTypeText;
+    int segment = 0;
+};
+
+class TestIndex {
+  public:
+    explicit TestIndex(const std::string& folder, const std::string& stemLanguage = "english")
+        : db_(folder, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS),
+          language_(stemLanguage) {
+        db_.set_metadata(IndexSchema::kMetaStemLanguage, language_);
+    }
+
+    // Noise words: recorded in the metadata and left out of the documents added after.
+    TestIndex& StopWords(const std::string& lines) {
+        db_.set_metadata(IndexSchema::kMetaStopWords, lines);
+        std::string word;
+        for (char c : lines + "\n") {
+            if (c == '\n' || c == '\r') {
+                if (!word.empty()) stopper_.add(word);
+                word.clear();
+            } else {
+                word.push_back(c);
+            }
+        }
+        stopping_ = true;
+        return *this;
+    }
+
+    TestIndex& Add(const TestFile& file) {
+        Xapian::TermGenerator generator;
+        if (language_ != "none") generator.set_stemmer(Xapian::Stem(language_));
+        if (stopping_) {
+            generator.set_stopper(&stopper_);
+            generator.set_stopper_strategy(Xapian::TermGenerator::STOP_ALL);
+        }
+        Xapian::Document document;
+        generator.set_document(document);
+        generator.index_text(file.text);
+        generator.increase_termpos();
+        generator.index_text(file.title);
+        generator.index_text(file.title, 1, IndexSchema::kPrefixTitle);
+        generator.index_text(file.path, 1, IndexSchema::kPrefixPath);
+        document.add_boolean_term(std::string(IndexSchema::kPrefixType) + file.type);
+        std::string unique = IndexSchema::UniqueTerm(file.path, file.segment);
+        document.add_boolean_term(unique);
+        document.add_value(IndexSchema::kValuePath, file.path);
+        document.add_value(IndexSchema::kValueTitle, file.title);
+        document.add_value(IndexSchema::kValueSize, Xapian::sortable_serialise(file.size));
+        document.add_value(IndexSchema::kValueModified, Xapian::sortable_serialise(file.mtime));
+        document.add_value(IndexSchema::kValueSegment, std::to_string(file.segment));
+        document.add_value(IndexSchema::kValueType, file.type);
+        document.set_data(file.text);
+        db_.replace_document(unique, document);
+        return *this;
+    }
+
+    void Commit() { db_.commit(); }
+    void Close() { db_.close(); }
+
+  private:
+    Xapian::WritableDatabase db_;
+    std::string language_;
+    Xapian::SimpleStopper stopper_;
+    bool stopping_ = false;
+};
