@@ -3,6 +3,8 @@
 //   title:TEXT   shows TEXT as its window title
 //   touch:FILE   creates FILE (tells the test it got this far)
 //   ignore-term  ignores SIGTERM from now on
+//   await:FILE   waits until FILE exists; exits with code 8 when SIGTERM
+//                comes first (or 9 after a minute)
 //   wait         waits for SIGTERM, then exits with code 3 (code 4 when
 //                none came within a minute, so a broken test cannot hang)
 //   exit:N       exits with code N
@@ -40,6 +42,15 @@ int main(int argc, char** argv) {
             std::ofstream(command.substr(6)) << "ready\n";
         } else if (command == "ignore-term") {
             signal(SIGTERM, SIG_IGN);
+        } else if (command.rfind("await:", 0) == 0) {
+            const std::string file = command.substr(6);
+            int tick = 0;
+            while (!std::ifstream(file) && !g_terminated && tick++ < 6000) {
+                timespec pause = {0, 10 * 1000 * 1000};
+                nanosleep(&pause, nullptr);
+            }
+            if (g_terminated) return 8;
+            if (!std::ifstream(file)) return 9;
         } else if (command == "wait") {
             for (int tick = 0; tick < 600 && !g_terminated; ++tick) {
                 timespec pause = {0, 100 * 1000 * 1000};
