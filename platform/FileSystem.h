@@ -12,6 +12,9 @@
 
 namespace FileSystem {
 
+// The separator this platform writes between a folder and a name.
+inline constexpr char kSeparator = '/';
+
 using Handle = int;
 inline constexpr Handle kInvalidHandle = -1;
 
