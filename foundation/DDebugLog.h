@@ -18,7 +18,7 @@
 #include "foundation/DString.h"
 
 class DDebugLog : public DFile {
-public:
+  public:
     // File name "debug.log" in the temporary folder; inactive. Becomes the
     // current log when there is none.
     DDebugLog();
@@ -41,7 +41,7 @@ public:
     void Activate();
     bool IsActive() const { return active_.load(std::memory_order_relaxed) != 0; }
     const DString& FileName() const { return fileName_; }
-    int32_t Indentation() const;
+    int32_t Indentation() const { return indentation_.load(); }
 
     // One message; a text holding line feeds becomes one line per non-blank
     // piece.
@@ -63,9 +63,12 @@ public:
     // happen once per process may take it too.
     static std::recursive_mutex& ProcessLock();
 
-private:
-    void WriteLine(const char* text, int32_t length);
-    void SectionLine(const char* opening, const char* name, const char* text);
+  private:
+    // The mode-word Open stays the file's own; the log opens by name and
+    // append flag.
+    using DFile::Open;
+    void WriteLine(const char* text);
+    void LogSectionLine(const char* opening, const char* name, const char* text);
 
     DString message_;
     DString line_;
@@ -73,7 +76,8 @@ private:
     int32_t reopenPerLine_ = 0;
     int32_t append_ = 0;
     std::atomic<int32_t> active_{0};
-    int32_t indentation_ = 0;
+    // Shared by all threads and changed without the lock, hence atomic.
+    std::atomic<int32_t> indentation_{0};
 
     static std::atomic<DDebugLog*> current_;
 };
@@ -89,13 +93,13 @@ void LogWide(const char16_t* text, const char16_t* more);
 // same texts on destruction, so the section closes on every way out of the
 // enclosing block. Lives on the caller's stack.
 class DDebugLogSection {
-public:
+  public:
     DDebugLogSection(const char* name, int32_t number);
     ~DDebugLogSection();
     DDebugLogSection(const DDebugLogSection&) = delete;
     DDebugLogSection& operator=(const DDebugLogSection&) = delete;
 
-private:
+  private:
     DString name_;
     DString number_;
 };
