@@ -1,0 +1,63 @@
+// CFileLister: walks the what-to-index entries in order and reports every
+// folder it starts and every file it accepts through virtual hooks. Folders
+// are listed through the platform's folder reader (every entry, sizes and
+// times from the file system); subfolders are walked depth first when the
+// entry carries the "<+>" marker. Links to folders are not descended, and
+// sockets, pipes and devices are never reported as files. Runs on the
+// calling (worker) thread; the cancel flag may be set from any thread and
+// is checked before each entry and each directory entry read.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "foundation/DFilenameFilter.h"
+#include "foundation/DString.h"
+#include "foundation/DWString.h"
+#include "foundation/DWStringList.h"
+
+class CFileLister {
+  public:
+    CFileLister();
+    virtual ~CFileLister() = default;
+    CFileLister(const CFileLister&) = delete;
+    CFileLister& operator=(const CFileLister&) = delete;
+
+    virtual void OnStart() {}
+    // Every accepted file: wide path, size in bytes, modified (seconds since 1970).
+    virtual void OnFile(const DWString& path, uint64_t size, int64_t modified);
+    virtual void OnStartingFolder(const DWString& path);
+    virtual void OnEnd() {}
+    // Empties the filters and the entries, clears the cancel and done flags.
+    virtual void Reset();
+
+    // Adds patterns (separated by tab, CR, LF, blank, comma or semicolon,
+    // double quotes grouping) to the include or exclude list.
+    void AddIncludeFilters(const char16_t* text);
+    void AddExcludeFilters(const char16_t* text);
+    // Appends one entry in its text form ("/data<+>" walks subfolders).
+    void AddFolder(const char16_t* entry);
+
+    // The walk, on the calling thread, until done or cancelled.
+    void Run();
+    void ListFolder(const DWString& path, bool recurse);
+
+    const DWStringList& Folders() const { return Folders_; }
+    DFilenameFilter& Filter() { return filter_; }
+
+    std::atomic<int32_t> Cancel{0};
+    std::atomic<int32_t> Done{0};
+
+  protected:
+    // A file whose name cannot be one line of a file list (it holds a line
+    // break) is left out; the default writes its name to the diagnostic log.
+    virtual void OnUnlistableFile(const std::string& utf8Path);
+
+  private:
+    void ListFolderUtf8(std::string& path, bool recurse);
+
+    DFilenameFilter filter_;
+    DWStringList Folders_;
+    DWString widePath_;  // scratch for the hooks, reused to spare allocations
+};

@@ -1,0 +1,24 @@
+#include "indexing/CThreadedTask.h"
+
+#include <system_error>
+#include <thread>
+
+void CThreadedTask::ThreadProc(CThreadedTask* task) {
+    if (task == nullptr) return;
+    task->CancelRequested = 0;
+    task->Finished = 0;
+    task->Started = 1;
+    task->Run();
+    task->Finished = 1;
+}
+
+int CThreadedTask::StartThread() {
+    Started = 0;
+    Finished = 0;
+    try {
+        std::thread(&CThreadedTask::ThreadProc, this).detach();
+    } catch (const std::system_error&) {
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,278 @@
+#include "indexing/CZerivozaRedaded.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "foundation/DDebugLog.h"
+#include "foundation/DXmlReader.h"
+#include "foundation/DXmlWriter.h"
+#include "foundation/PathUtils.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemInfo.h"
+
+namespace {
+
+DString Utf8(const DWString& wide) {
+    return DString(wide.c_str(), static_cast<int32_t>(wide.Length()));
+}
+
+// Leading blanks, an optional sign, digits up to the first other character;
+// no digits give 0.
+int64_t ParseDecimal(const char* text) {
+    if (text == nullptr) return 0;
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+') negative = (*text++ == '-');
+    uint64_t value = 0;
+    while (*text >= '0' && *text <= '9') value = value * 10 + static_cast<uint64_t>(*text++ - '0');
+    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+}
+
+// A diagnostic section without a number, closed on every way out.
+class NamedSection {
+  public:
+    explicit NamedSection(const char* name) : name_(name) {
+        if (DDebugLog* log = DDebugLog::Current()) log->BeginSection(name_, "");
+    }
+    ~NamedSection() {
+        if (DDebugLog* log = DDebugLog::Current()) log->EndSection(name_, "");
+    }
+    NamedSection(const NamedSection&) = delete;
+    NamedSection& operator=(const NamedSection&) = delete;
+
+  private:
+    const char* name_;
+};
+
+}  // namespace
+
+CZerivozaRedaded::CZerivozaRedaded()
+    : IndexFolder(static_cast<int32_t>(1024)),
+      CollectionName(static_cast<int32_t>(1024)),
+      IncludeFilterText(static_cast<int32_t>(1024)),
+      ExcludeFilterText(static_cast<int32_t>(1024)) {
+    Reset();
+}
+
+CZerivozaRedaded::~CZerivozaRedaded() = default;
+
+int64_t CZerivozaRedaded::Now() const {
+    if (Clock) return Clock();
+    return SystemInfo::CurrentTimeMs() / 1000;
+}
+
+void CZerivozaRedaded::Reset() {
+    CancelRequested = 0;
+    Started = 0;
+    Finished = 0;
+    Walker.Reset();
+    ListFileNames.Clear();
+    Walking = 0;
+    Building = 0;
+    Running = 0;
+    Failed = 0;
+    UserStopped = 0;
+    ErrorText.Clear();
+    NextIndex = -1;
+    IndexCount = 0;
+    Elapsed = 0;
+}
+
+void CZerivozaRedaded::Run() {
+    StartTime = Now();
+    Failed = 0;
+    UserStopped = 0;
+    Walking = 0;
+    ErrorText.Clear();
+    if (Elapsed != 0) {
+        StartTime -= Elapsed;
+        Elapsed = 0;
+    }
+    Running = 1;
+    while (CancelRequested == 0 && NextIndex < IndexCount) {
+        if (NextIndex < 0) {
+            MakeFileLists();
+        } else {
+            BuildIndex(NextIndex);
+        }
+    }
+    RegisterIndexes();
+}
+
+void CZerivozaRedaded::MakeFileLists() {
+    Walking = 1;
+    Walker.ListNameTemplate = MakeOutputPath(u"_list%3.3d.txt");
+    Walker.ListError.Clear();
+    Walker.Run();
+    if (!Walker.ListError.IsEmpty()) {
+        // A list that lacks files must never become an index: fail the job
+        // and leave the state as it was, so the next start walks again.
+        Failed = 1;
+        ErrorText.Assign(Walker.ListError);
+        ErrorText.Append("\r\n\r\nIndexing halted");
+        CancelRequested = 1;
+        Walking = 0;
+        return;
+    }
+    ListFileNames.Assign(Walker.ListNames);
+    IndexCount = ListFileNames.Count();
+    NextIndex = 0;
+    Walking = 0;
+}
+
+DWString CZerivozaRedaded::MakeOutputPath(const char16_t* suffix) const {
+    DWString path(IndexFolder);
+    const char16_t first = CollectionName.Length() > 0 ? CollectionName[0] : u'\0';
+    if (first != u'\\' && first != u'/') AddTrailingSeparator(path);
+    path.Append(CollectionName.c_str());
+    path.Append(suffix);
+    return path;
+}
+
+void CZerivozaRedaded::GetIndexNameAndPath(int32_t i, DString& name, DString& path) const {
+    DWString wide = CHalynLister::ListName(MakeOutputPath(u"%3.3d_index"), i);
+    path = Utf8(wide);
+    const char* text = path.c_str();
+    const char* last = text;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\\' || *p == '/') last = p + 1;
+    }
+    name.Assign(last);
+}
+
+int32_t CZerivozaRedaded::GetCurrentIndexPercent() {
+    DWString title;
+    CProgramLauncher::WindowHandle window = Launcher.FindWindow();
+    if (window != 0 && CProgramLauncher::WindowExists(window)) {
+        title = CProgramLauncher::WindowTitle(window);
+    }
+    const int32_t length = static_cast<int32_t>(title.Length());
+    if (length < 3) return 0;
+    int32_t at = length - 1;
+    while (at > 0) {
+        char16_t c = title[static_cast<uint32_t>(at)];
+        if ((c >= u'0' && c <= u'9') || c == u'%' || c == u')') {
+            --at;
+        } else {
+            break;
+        }
+    }
+    ++at;
+    if (at >= length) return 0;
+    char16_t c = title[static_cast<uint32_t>(at)];
+    if (c < u'0' || c > u'9') return 0;
+    int32_t value = 0;
+    while (at < length && title[static_cast<uint32_t>(at)] >= u'0' &&
+           title[static_cast<uint32_t>(at)] <= u'9' && value < 100000) {
+        value = value * 10 + (title[static_cast<uint32_t>(at)] - u'0');
+        ++at;
+    }
+    return value;
+}
+
+int32_t CZerivozaRedaded::PerMille(bool perMille) {
+    const int32_t count = IndexCount;
+    const int32_t next = NextIndex;
+    if (count == 0 || next < 0) return 0;
+    int64_t numerator = static_cast<int64_t>(GetCurrentIndexPercent()) + int64_t{next} * 100;
+    if (perMille) numerator *= 10;
+    return static_cast<int32_t>(numerator / count);
+}
+
+int32_t CZerivozaRedaded::GetPercentDone() {
+    return PerMille(false);
+}
+
+int32_t CZerivozaRedaded::GetPerMilleDone() {
+    return PerMille(true);
+}
+
+int32_t CZerivozaRedaded::GetElapsedSeconds() {
+    if (Running != 0) {
+        Elapsed = static_cast<int32_t>(Now() - StartTime.load());
+    }
+    return Elapsed;
+}
+
+int32_t CZerivozaRedaded::GetRemainingSeconds() {
+    if (Running == 0 && Elapsed == 0) return 0;
+    const int64_t elapsed = GetElapsedSeconds();
+    const int64_t p = PerMille(true);
+    if (p < 2) return 0;
+    return static_cast<int32_t>(elapsed * 1000 / p - elapsed);
+}
+
+void CZerivozaRedaded::RequestStop() {
+    UserStopped = 1;
+    CancelRequested = 1;
+    if (Walking != 0) Walker.Cancel = 1;
+    if (Building != 0) Launcher.Close(0, 0);
+}
+
+void CZerivozaRedaded::Stop() {
+    RequestStop();
+    while (Finished == 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+}
+
+int32_t CZerivozaRedaded::SaveState() {
+    NamedSection section("CZerivozaRedaded::SaveState");
+    DXmlWriter writer;
+    writer.StartElement("ZerivozaRedadedState");
+    writer.WriteElement("NextIndex", static_cast<int32_t>(NextIndex));
+    writer.WriteElement("IndexCount", static_cast<int32_t>(IndexCount));
+    int32_t files = 0;
+    int32_t folders = 0;
+    uint64_t bytes = 0;
+    Walker.GetCounts(files, folders, bytes);
+    writer.WriteElement("FileCount", files);
+    writer.WriteElement("FolderCount", folders);
+    writer.WriteElement("Bytes", static_cast<int64_t>(bytes));
+    writer.WriteElement("Elapsed", static_cast<int32_t>(Elapsed));
+    writer.EndElement("ZerivozaRedadedState");
+    // Written beside and renamed over the old state, so a crash leaves
+    // either the old or the new state, never a truncated one.
+    DString path = Utf8(MakeOutputPath(u"_state.xml"));
+    int32_t result =
+        FileSystem::WriteFileAtomically(path.c_str(), writer.Output().view()) == 0 ? 0 : -1;
+    if (result != 0) Log("Could not write the state file ", path.c_str());
+    Log(writer.Output().c_str());
+    return result;
+}
+
+int32_t CZerivozaRedaded::ReadState() {
+    NamedSection section("CZerivozaRedaded::ReadState");
+    Reset();
+    DXmlReader reader;
+    DString path = Utf8(MakeOutputPath(u"_state.xml"));
+    reader.LoadFile(path.c_str(), "ZerivozaRedadedState");
+    DXmlReader::Range range = reader.FindRange("ZerivozaRedadedState");
+    if (range.IsEmpty()) return 0;
+    DString value;
+    int32_t files = 0;
+    int32_t folders = 0;
+    uint64_t bytes = 0;
+    if (reader.GetValue(range, "NextIndex", value) == 0)
+        NextIndex = static_cast<int32_t>(ParseDecimal(value.c_str()));
+    if (reader.GetValue(range, "IndexCount", value) == 0)
+        IndexCount = static_cast<int32_t>(ParseDecimal(value.c_str()));
+    if (reader.GetValue(range, "FileCount", value) == 0)
+        files = static_cast<int32_t>(ParseDecimal(value.c_str()));
+    if (reader.GetValue(range, "FolderCount", value) == 0)
+        folders = static_cast<int32_t>(ParseDecimal(value.c_str()));
+    if (reader.GetValue(range, "Bytes", value) == 0)
+        bytes = static_cast<uint64_t>(ParseDecimal(value.c_str()));
+    if (reader.GetValue(range, "Elapsed", value) == 0)
+        Elapsed = static_cast<int32_t>(ParseDecimal(value.c_str()));
+    Walker.SetCounts(files, folders, bytes);
+    DWString nameTemplate = MakeOutputPath(u"_list%3.3d.txt");
+    for (int32_t n = 0; n < IndexCount; ++n)
+        ListFileNames.Add(CHalynLister::ListName(nameTemplate, n));
+    return 0;
+}
+
+int32_t CZerivozaRedaded::BuildIndex(int32_t) {
+    return -1;
+}
+void CZerivozaRedaded::RegisterIndexes() {}

@@ -1,0 +1,95 @@
+// CZerivozaRedaded: the indexing job. It walks the what-to-index entries,
+// cuts the accepted files into numbered file lists, has the external indexer
+// build one index per list, saves its progress after every built index so a
+// stopped, failed or killed job resumes at the first index not built, and
+// registers all indexes of the collection in an index library at the end of
+// every run. The owner (the dialog or the command line) sets the inputs,
+// starts the worker thread at ThreadProc and polls the flags and progress
+// queries; everything the job has to say lands in its flags, ErrorText and
+// the diagnostic log. Flags and counters shared by the two threads are atomic.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "foundation/DString.h"
+#include "foundation/DWString.h"
+#include "foundation/DWStringList.h"
+#include "indexing/CHalynLister.h"
+#include "indexing/CProgramLauncher.h"
+#include "indexing/CThreadedTask.h"
+
+class CZerivozaRedaded : public CThreadedTask {
+  public:
+    CZerivozaRedaded();
+    ~CZerivozaRedaded() override;
+
+    void Run() override;
+    void Reset();
+
+    // The list-making phase: walks, writes every list, sets IndexCount and
+    // NextIndex 0. A list that cannot be written fails the job instead.
+    void MakeFileLists();
+    // Builds index i with the external indexer; 0 when it was built.
+    int32_t BuildIndex(int32_t i);
+    // Writes the collection's "_lib.ilb" and adds it to the user's list.
+    void RegisterIndexes();
+    // State file "_state.xml": written atomically; read back with a reset.
+    int32_t SaveState();
+    int32_t ReadState();
+
+    void SetLogIndexer(int32_t on) { LogIndexer = on; }
+
+    // Output folder + (separator unless the name starts with one) +
+    // collection name + suffix.
+    DWString MakeOutputPath(const char16_t* suffix) const;
+    // Index i: "<output path>%3.3d_index" and its last component, in UTF-8.
+    void GetIndexNameAndPath(int32_t i, DString& name, DString& path) const;
+
+    // Progress queries; safe from the owner's thread while the job runs.
+    int32_t GetCurrentIndexPercent();
+    int32_t GetPercentDone();
+    int32_t GetPerMilleDone();
+    int32_t GetElapsedSeconds();
+    int32_t GetRemainingSeconds();
+
+    // The first half of the stop protocol: sets the flags and asks the walk
+    // or the running indexer to stop; returns at once.
+    void RequestStop();
+    // The whole stop protocol: RequestStop, then wait for Finished, looking
+    // every 250 ms.
+    void Stop();
+
+    DString ErrorText;
+    CHalynLister Walker;
+    CProgramLauncher Launcher;
+    std::atomic<int32_t> Failed{0};
+    std::atomic<int32_t> UserStopped{0};
+    std::atomic<int32_t> Walking{0};
+    std::atomic<int32_t> Building{0};
+    std::atomic<int32_t> NextIndex{-1};
+    std::atomic<int32_t> IndexCount{0};
+    std::atomic<int32_t> Running{0};
+    std::atomic<int32_t> LogIndexer{0};
+    DWString IndexFolder;
+    DWString CollectionName;
+    DWStringList ListFileNames;
+    DWString IncludeFilterText;
+    DWString ExcludeFilterText;
+    std::atomic<int64_t> StartTime{0};
+    std::atomic<int32_t> Elapsed{0};
+
+    // Where the indexer program and its log file are found. Empty means the
+    // usual places: "wdIndexerW" beside the running executable, and the log
+    // in the settings object's private folder.
+    DWString IndexerProgram;
+    DWString IndexerLogFile;
+
+    // Seconds since 1970; tests replace it to move time.
+    std::function<int64_t()> Clock;
+
+  private:
+    int64_t Now() const;
+    int32_t PerMille(bool perMille);
+};
