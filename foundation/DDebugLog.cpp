@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/DStringList.h"
-#include "platform/SystemInfo.h"
+#include "foundation/PathUtils.h"
 
 std::atomic<DDebugLog*> DDebugLog::current_{nullptr};
 
@@ -17,8 +17,7 @@ std::recursive_mutex& DDebugLog::ProcessLock() {
 }
 
 DDebugLog::DDebugLog() : message_(int32_t{1024}), line_(int32_t{1024}), fileName_(int32_t{1024}) {
-    fileName_.Assign(SystemInfo::TempFolder().c_str());
-    fileName_.Append("debug.log");
+    TempPath(fileName_, "debug.log");
     DDebugLog* none = nullptr;
     current_.compare_exchange_strong(none, this, std::memory_order_acq_rel);
 }
@@ -45,6 +44,10 @@ int DDebugLog::Open(const char* fileName, int append) {
 
 void DDebugLog::Close() {
     std::lock_guard<std::recursive_mutex> lock(ProcessLock());
+    // The file's own Open calls Close too; on a file that is already closed
+    // (as during the reopen after a line) the log stays as it is. An active
+    // log always has its file open.
+    if (!IsOpen()) return;
     DFile::Close();
     active_.store(0);
 }

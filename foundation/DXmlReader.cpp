@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/DFile.h"
-#include "foundation/DXmlPaths.h"
+#include "foundation/PathUtils.h"
 
 namespace {
 
@@ -278,9 +278,9 @@ int32_t DXmlReader::GetPathValue(Range range, const char* name, DString& out) co
         out.Clear();
         return -1;
     }
-    DString source(sourceFile_.c_str(), static_cast<int32_t>(sourceFile_.Length()));
-    std::string absolute =
-        DXmlPaths::MakeAbsolute(values_.Get(i), DXmlPaths::FolderOf(source.view()));
-    out.Assign(absolute.data(), static_cast<int32_t>(absolute.size()));
+    DString folder(sourceFile_.c_str(), static_cast<int32_t>(sourceFile_.Length()));
+    RemoveLastComponent(folder);
+    out.Assign(values_.Get(i));
+    MakeAbsolute(out, folder.c_str());
     return 0;
 }

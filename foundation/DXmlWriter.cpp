@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/DXmlPaths.h"
+#include "foundation/PathUtils.h"
 
 namespace {
 
@@ -130,7 +130,9 @@ void DXmlWriter::WritePathElement(const char* name, const char* path) {
         WriteElement(name, path);
         return;
     }
-    DString target(targetFile_.c_str(), static_cast<int32_t>(targetFile_.Length()));
-    std::string relative = DXmlPaths::MakeRelative(path, DXmlPaths::FolderOf(target.view()));
+    DString folder(targetFile_.c_str(), static_cast<int32_t>(targetFile_.Length()));
+    RemoveLastComponent(folder);
+    DString relative(path);
+    MakeRelative(relative, folder.c_str());
     WriteElement(name, relative.c_str());
 }
