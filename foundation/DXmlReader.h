@@ -18,7 +18,7 @@
 #include "foundation/DWString.h"
 
 class DXmlReader {
-public:
+  public:
     // An inclusive pair of item numbers; (0, -1) is no range.
     struct Range {
         int32_t first = 0;
@@ -85,7 +85,7 @@ public:
 
     const DWString& SourceFile() const { return sourceFile_; }
 
-private:
+  private:
     void Parse(std::string_view text);
     void StoreItem(const DString& name, const DString& value, int32_t level);
 

@@ -14,7 +14,7 @@
 #include "foundation/DWString.h"
 
 class DXmlWriter {
-public:
+  public:
     // The output starts as the XML declaration line.
     DXmlWriter();
 
@@ -52,14 +52,16 @@ public:
 
     // The file the document will be saved as; only path values use it.
     void SetTargetFile(const DWString& file) { targetFile_ = file; }
-    void SetTargetFile(const char* utf8File) { targetFile_.AssignFromUtf8(utf8File ? utf8File : ""); }
+    void SetTargetFile(const char* utf8File) {
+        targetFile_.AssignFromUtf8(utf8File ? utf8File : "");
+    }
     const DWString& TargetFile() const { return targetFile_; }
 
     const DString& Output() const { return output_; }
     const DString& RootName() const { return rootName_; }
     int32_t Depth() const { return depth_; }
 
-private:
+  private:
     void AppendIndentation(int32_t depth);
 
     DString rootName_;
