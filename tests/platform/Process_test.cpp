@@ -179,11 +179,11 @@ TEST(ProcessTest, TitleLineIsCutTo259CharactersWithLineBreaksAsBlanks) {
     std::string longTitle;
     for (int i = 0; i < 300; ++i) longTitle += "\xc3\xa9";  // é, two bytes each
     Process child;
-    ASSERT_EQ(child.Start(kBin + "/window_child",
-                          {"window_child", "title:" + longTitle, "title:two\r\nlines",
-                           "title:" + longTitle, "touch:" + ready, "wait"},
-                          ""),
-              0);
+    ASSERT_EQ(
+        child.Start(kBin + "/window_child",
+                    {"window_child", "title:short", "title:" + longTitle, "touch:" + ready, "wait"},
+                    ""),
+        0);
     ASSERT_TRUE(Eventually([&] { return Exists(ready); }));
     std::string expected;
     for (int i = 0; i < 259; ++i) expected += "\xc3\xa9";
@@ -193,15 +193,21 @@ TEST(ProcessTest, TitleLineIsCutTo259CharactersWithLineBreaksAsBlanks) {
     ASSERT_TRUE(child.Wait(-1));
     EXPECT_EQ(child.ExitCode(), 3);
 
-    Process second;
-    ASSERT_EQ(
-        second.Start(kBin + "/window_child",
-                     {"window_child", "title:two\r\nlines", "touch:" + dir.file("r2"), "wait"}, ""),
-        0);
-    ASSERT_TRUE(Eventually([&] { return second.WindowTitle() == "two  lines"; }))
-        << second.WindowTitle();
-    EXPECT_TRUE(second.RequestClose());
-    EXPECT_TRUE(second.Wait(-1));
+    // Line breaks inside a title become blanks; a line ended by CR LF
+    // loses the CR.
+    const struct {
+        std::string command;
+        std::string title;
+    } lines[] = {{"title:two\r\nlines", "two  lines"}, {"crlf:ended by CR LF", "ended by CR LF"}};
+    for (const auto& l : lines) {
+        Process other;
+        ASSERT_EQ(other.Start(kBin + "/window_child", {"window_child", l.command, "wait"}, ""), 0);
+        EXPECT_TRUE(Eventually([&] { return other.WindowTitle() == l.title; }))
+            << other.WindowTitle();
+        EXPECT_TRUE(other.RequestClose());
+        EXPECT_TRUE(other.Wait(-1));
+        EXPECT_EQ(other.ExitCode(), 3);
+    }
 }
 
 TEST(ProcessTest, ProcessesWeDidNotStartHaveNoWindow) {

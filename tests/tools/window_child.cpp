@@ -1,6 +1,7 @@
 // window_child: a child program for launcher tests that does what its
 // arguments say, in order:
 //   title:TEXT   shows TEXT as its window title
+//   crlf:TEXT    writes TEXT and CR LF straight to its window channel
 //   touch:FILE   creates FILE (tells the test it got this far)
 //   ignore-term  ignores SIGTERM from now on
 //   await:FILE   waits until FILE exists; exits with code 8 when SIGTERM
@@ -12,6 +13,7 @@
 // Without a final exit it exits with code 0.
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
         std::string command = argv[i];
         if (command.rfind("title:", 0) == 0) {
             if (!WindowChannel::SetTitle(command.substr(6))) return 5;
+        } else if (command.rfind("crlf:", 0) == 0) {
+            const char* fd = std::getenv("WENDRAKE_WINDOW_FD");
+            std::string line = command.substr(5) + "\r\n";
+            if (fd == nullptr || write(std::atoi(fd), line.data(), line.size()) < 0) return 5;
         } else if (command.rfind("touch:", 0) == 0) {
             std::ofstream(command.substr(6)) << "ready\n";
         } else if (command == "ignore-term") {
