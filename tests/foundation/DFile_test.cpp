@@ -190,6 +190,18 @@ TEST(DFileTest, NonAsciiNamesReachTheFileSystemAsUtf8) {
     EXPECT_EQ(file.Write("ok", 2), 2);
     file.Close();
     EXPECT_EQ(TempDir::read(name), "ok");
+
+    // The wide whole-file calls keep every name the file system can hold,
+    // bytes that are not UTF-8 included.
+    for (const std::string& leaf :
+         {std::string("\xd0\x94 \xf0\x9f\x93\x84.xml"), std::string("raw\xff\xfe.xml")}) {
+        const std::string full = dir.file(leaf);
+        ASSERT_EQ(WriteFile(DString("<x/>"), DWString(full.c_str()), false), 0) << leaf;
+        EXPECT_EQ(TempDir::read(full), "<x/>") << leaf;
+        DString text;
+        EXPECT_EQ(ReadFile(text, DWString(full.c_str())), 0) << leaf;
+        EXPECT_EQ(text.str(), "<x/>") << leaf;
+    }
 }
 
 TEST(DFileTest, ReadFileWholeAndBoundedWithFourNuls) {
