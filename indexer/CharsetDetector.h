@@ -1,0 +1,22 @@
+// CharsetDetector: names the character set of a text file from a sample of
+// its first bytes: a byte-order mark, then well-formed UTF-8, then a charset
+// declared in HTML or XML markup, then uchardet's statistical guess, and
+// finally Windows-1252, the most common legacy 8-bit set. Stateless; any
+// thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CharsetDetector {
+  public:
+    // The charset name for CharsetConverter, or "UTF-8".
+    static std::string Detect(std::string_view sample, bool markup);
+
+    // The length of a byte-order mark at the start of text (0 when none).
+    static std::size_t ByteOrderMarkLength(std::string_view text);
+
+  private:
+    static std::string DeclaredInMarkup(std::string_view sample);
+    static std::string Guess(std::string_view sample);
+};

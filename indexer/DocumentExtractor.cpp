@@ -1,0 +1,166 @@
+#include "indexer/DocumentExtractor.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "indexer/CharsetDetector.h"
+#include "indexer/IndexSchema.h"
+#include "indexer/MarkupTextExtractor.h"
+#include "indexer/TextDecoder.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+// Enough for the sniffer and for a fair charset guess.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+// Shorter runs of printable bytes in a binary file are mostly noise.
+constexpr std::size_t kMinRunBytes = 4;
+
+class HandleCloser {
+  public:
+    explicit HandleCloser(FileSystem::Handle handle) : handle_(handle) {}
+    ~HandleCloser() { FileSystem::Close(handle_); }
+    HandleCloser(const HandleCloser&) = delete;
+    HandleCloser& operator=(const HandleCloser&) = delete;
+
+  private:
+    FileSystem::Handle handle_;
+};
+
+std::string ErrnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+DocumentExtractor::DocumentExtractor() : buffer_(new char[kPieceBytes]) {}
+
+ExtractResult DocumentExtractor::Extract(const std::string& path, TextSink& sink,
+                                         std::string& typeName) {
+    typeName = IndexSchema::kTypeBinary;
+    FileSystem::OpenOptions options;
+    options.read = true;
+    options.sequential = true;
+    FileSystem::Handle handle = FileSystem::Open(path.c_str(), options);
+    if (handle == FileSystem::kInvalidHandle) return ExtractResult::Skip(ErrnoText("cannot open"));
+    HandleCloser closer(handle);
+    int64_t head = FileSystem::ReadAt(handle, buffer_.get(), kHeadBytes, 0);
+    if (head < 0) return ExtractResult::Skip(ErrnoText("cannot read"));
+    std::string_view headText(buffer_.get(), static_cast<std::size_t>(head));
+    DocumentKind kind = ContentSniffer::Sniff(headText, path);
+    switch (kind) {
+        case DocumentKind::Pdf:
+            typeName = IndexSchema::kTypePdf;
+            sink.Type(typeName);
+            return pdf_.Extract(path, sink);
+        case DocumentKind::Zip: {
+            ZipOfficeExtractor::Format format;
+            ExtractResult result = zip_.Extract(path, sink, format);
+            if (format == ZipOfficeExtractor::Format::OfficeOpenXml) {
+                typeName = IndexSchema::kTypeOoxml;
+                return result;
+            }
+            if (format == ZipOfficeExtractor::Format::OpenDocument) {
+                typeName = IndexSchema::kTypeOpenDocument;
+                return result;
+            }
+            if (!result.ok) return result;
+            sink.Type(typeName);
+            // A zip of something else: its names and comments are all the
+            // text there is.
+            return ReadPrintableRuns(handle, static_cast<std::size_t>(head), sink);
+        }
+        case DocumentKind::Binary:
+            sink.Type(typeName);
+            return ReadPrintableRuns(handle, static_cast<std::size_t>(head), sink);
+        case DocumentKind::Html:
+            typeName = IndexSchema::kTypeHtml;
+            break;
+        case DocumentKind::Xml:
+            typeName = IndexSchema::kTypeXml;
+            break;
+        case DocumentKind::Text:
+            typeName = IndexSchema::kTypeText;
+            break;
+    }
+    sink.Type(typeName);
+    return ReadMarkupOrText(handle, static_cast<std::size_t>(head), kind, sink);
+}
+
+ExtractResult DocumentExtractor::ReadMarkupOrText(int handle, std::size_t headBytes,
+                                                  DocumentKind kind, TextSink& sink) {
+    bool markup = kind == DocumentKind::Html || kind == DocumentKind::Xml;
+    TextDecoder decoder;
+    decoder.Open(CharsetDetector::Detect(std::string_view(buffer_.get(), headBytes), markup));
+    std::optional<MarkupTextExtractor> extractor;
+    if (markup)
+        extractor.emplace(kind == DocumentKind::Html ? MarkupTextExtractor::Mode::Html
+                                                     : MarkupTextExtractor::Mode::Xml,
+                          sink);
+    std::string text;
+    text.reserve(kPieceBytes + 16);
+    auto deliver = [&]() {
+        if (text.empty()) return;
+        if (extractor)
+            extractor->Feed(text);
+        else
+            sink.Text(text);
+        text.clear();
+    };
+    int64_t offset = 0;
+    std::size_t count = headBytes;
+    for (;;) {
+        if (count > 0) {
+            decoder.Decode(buffer_.get(), count, text);
+            deliver();
+            offset += static_cast<int64_t>(count);
+        }
+        if (count == 0 || sink.Stopped()) break;
+        int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
+        if (n < 0) return ExtractResult::Skip(ErrnoText("read error"));
+        count = static_cast<std::size_t>(n);
+    }
+    decoder.Finish(text);
+    deliver();
+    if (extractor) extractor->Finish();
+    return ExtractResult::Ok();
+}
+
+ExtractResult DocumentExtractor::ReadPrintableRuns(int handle, std::size_t headBytes,
+                                                   TextSink& sink) {
+    std::string out;
+    std::string run;
+    bool longRun = false;  // part of the current run was delivered already
+    int64_t offset = 0;
+    std::size_t count = headBytes;
+    for (;;) {
+        for (std::size_t i = 0; i < count; ++i) {
+            auto c = static_cast<unsigned char>(buffer_[i]);
+            if ((c >= 0x20 && c < 0x7F) || c == '\t') {
+                run.push_back(static_cast<char>(c));
+                if (run.size() >= kPieceBytes / 16) {
+                    out.append(run);
+                    run.clear();
+                    longRun = true;
+                }
+                continue;
+            }
+            if (longRun || run.size() >= kMinRunBytes) {
+                out.append(run);
+                out.push_back('\n');
+            }
+            run.clear();
+            longRun = false;
+        }
+        if (!out.empty()) sink.Text(out);
+        out.clear();
+        offset += static_cast<int64_t>(count);
+        if (count == 0 || sink.Stopped()) break;
+        int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
+        if (n < 0) return ExtractResult::Skip(ErrnoText("read error"));
+        count = static_cast<std::size_t>(n);
+    }
+    if (longRun || run.size() >= kMinRunBytes) sink.Text(run);
+    return ExtractResult::Ok();
+}

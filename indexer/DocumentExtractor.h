@@ -1,0 +1,38 @@
+// DocumentExtractor: reads one file and delivers its title and text to a
+// TextSink, choosing the reader by the file's content (ContentSniffer): plain
+// text in any charset (CharsetDetector, TextDecoder), HTML and XML
+// (MarkupTextExtractor), PDF (PdfExtractor), zipped office documents
+// (ZipOfficeExtractor), and for anything else the runs of printable
+// characters. Files are read in pieces of a fixed size, so memory stays
+// bounded whatever their size. A file that cannot be read or parsed gives a
+// skip result with the reason. Owned by the indexer run; one thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "indexer/ContentSniffer.h"
+#include "indexer/PdfExtractor.h"
+#include "indexer/TextSink.h"
+#include "indexer/ZipOfficeExtractor.h"
+
+class DocumentExtractor {
+  public:
+    DocumentExtractor();
+
+    // Extracts the file at path. typeName receives the IndexSchema type name
+    // of what the file turned out to be.
+    ExtractResult Extract(const std::string& path, TextSink& sink, std::string& typeName);
+
+    static constexpr std::size_t kPieceBytes = 1024 * 1024;
+
+  private:
+    // Reads the rest of an open file after the head already read.
+    ExtractResult ReadMarkupOrText(int handle, std::size_t headBytes, DocumentKind kind,
+                                   TextSink& sink);
+    ExtractResult ReadPrintableRuns(int handle, std::size_t headBytes, TextSink& sink);
+
+    PdfExtractor pdf_;
+    ZipOfficeExtractor zip_;
+    std::unique_ptr<char[]> buffer_;
+};

@@ -1,0 +1,263 @@
+#include "indexer/IndexWriter.h"
+
+#include "indexer/IndexSchema.h"
+#include "indexer/Utf8.h"
+
+namespace {
+
+// Text without white space longer than this is indexed as it stands rather
+// than held back for the rest of its word.
+constexpr std::size_t kMaxCarryBytes = 64 * 1024;
+
+std::size_t LastBoundary(const std::string& text) {
+    for (std::size_t i = text.size(); i > 0; --i) {
+        char c = text[i - 1];
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') return i;
+    }
+    return 0;
+}
+
+std::string FileName(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+IndexWriter::IndexWriter(const IndexerOptions& options, std::function<bool()> stopRequested)
+    : options_(options),
+      stopRequested_(std::move(stopRequested)),
+      stopper_(options.noiseWords, !options.indexNumbers) {
+    if (options_.stemLanguage != "none" && !options_.stemLanguage.empty()) {
+        try {
+            generator_.set_stemmer(Xapian::Stem(options_.stemLanguage));
+            generator_.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
+        } catch (const Xapian::Error&) {
+            options_.stemLanguage = "none";
+        }
+    } else {
+        options_.stemLanguage = "none";
+    }
+    if (stopper_.IsActive()) {
+        generator_.set_stopper(&stopper_);
+        generator_.set_stopper_strategy(Xapian::TermGenerator::STOP_ALL);
+    }
+    if (options_.maxWordLength > 0) generator_.set_max_word_length(options_.maxWordLength);
+}
+
+bool IndexWriter::Open(const std::string& folder, bool create, std::string& error) {
+    try {
+        int flags = create ? Xapian::DB_CREATE_OR_OVERWRITE : Xapian::DB_CREATE_OR_OPEN;
+        db_ = std::make_unique<Xapian::WritableDatabase>(folder, flags);
+        std::string stopWords;
+        for (const std::string& word : options_.noiseWords) stopWords += word + "\n";
+        db_->set_metadata(IndexSchema::kMetaStemLanguage, options_.stemLanguage);
+        db_->set_metadata(IndexSchema::kMetaStopWords, stopWords);
+        db_->set_metadata(IndexSchema::kMetaMaxWordLength, std::to_string(options_.maxWordLength));
+        db_->set_metadata(IndexSchema::kMetaIndexNumbers, options_.indexNumbers ? "1" : "0");
+        db_->commit();
+        db_->begin_transaction();
+        return true;
+    } catch (const Xapian::Error& e) {
+        Fail(e);
+        error = failure_;
+        return false;
+    }
+}
+
+void IndexWriter::Fail(const Xapian::Error& e) {
+    failed_ = true;
+    failure_ = e.get_description();
+}
+
+bool IndexWriter::Stopped() const {
+    return failed_ || stopRequested_();
+}
+
+void IndexWriter::BeginFile(const std::string& path, int64_t size, int64_t modified) {
+    path_ = path;
+    size_ = size;
+    modified_ = modified;
+    type_ = IndexSchema::kTypeBinary;
+    title_.clear();
+    segment_ = 0;
+    StartSegment();
+}
+
+void IndexWriter::StartSegment() {
+    document_ = Xapian::Document();
+    generator_.set_document(document_);
+    generator_.set_termpos(0);
+    carry_.clear();
+    sample_.clear();
+    segmentBytes_ = 0;
+}
+
+void IndexWriter::Title(std::string_view utf8) {
+    if (utf8.empty()) return;
+    std::size_t n = Utf8::ValidPrefix(utf8.substr(0, Utf8::BoundaryAtOrBefore(utf8, 1024)));
+    title_.assign(utf8.substr(0, n));
+}
+
+void IndexWriter::Text(std::string_view utf8) {
+    if (failed_ || utf8.empty()) return;
+    carry_.append(utf8);
+    std::size_t cut = LastBoundary(carry_);
+    if (cut == 0) {
+        if (carry_.size() < kMaxCarryBytes) return;
+        cut = Utf8::BoundaryAtOrBefore(carry_, carry_.size());
+    }
+    std::string ready = carry_.substr(0, cut);
+    carry_.erase(0, cut);
+    Feed(ready);
+}
+
+void IndexWriter::Feed(std::string_view text) {
+    if (failed_ || text.empty()) return;
+    if (sample_.size() < IndexSchema::kSampleBytes)
+        sample_.append(text.substr(0, IndexSchema::kSampleBytes - sample_.size()));
+    try {
+        generator_.index_text(Xapian::Utf8Iterator(text.data(), text.size()));
+    } catch (const Xapian::Error& e) {
+        Fail(e);
+        return;
+    }
+    segmentBytes_ += text.size();
+    textBytesTotal_ += text.size();
+    if (segmentBytes_ >= options_.segmentTextBytes) {
+        WriteSegment();
+        ++segment_;
+        StartSegment();
+    }
+}
+
+void IndexWriter::WriteSegment() {
+    if (failed_) return;
+    try {
+        std::string title = title_.empty() ? FileName(path_) : title_;
+        generator_.increase_termpos();
+        generator_.index_text(title, 1, IndexSchema::kPrefixTitle);
+        generator_.index_text(title);
+        generator_.increase_termpos();
+        generator_.index_text(path_, 1, IndexSchema::kPrefixPath);
+        document_.add_boolean_term(std::string(IndexSchema::kPrefixType) + type_);
+        std::string unique = IndexSchema::UniqueTerm(path_, segment_);
+        document_.add_boolean_term(unique);
+        document_.add_value(IndexSchema::kValuePath, path_);
+        document_.add_value(IndexSchema::kValueTitle, title);
+        document_.add_value(IndexSchema::kValueSize,
+                            Xapian::sortable_serialise(static_cast<double>(size_)));
+        document_.add_value(IndexSchema::kValueModified,
+                            Xapian::sortable_serialise(static_cast<double>(modified_)));
+        document_.add_value(IndexSchema::kValueSegment, std::to_string(segment_));
+        document_.add_value(IndexSchema::kValueType, type_);
+        std::size_t keep = Utf8::BoundaryAtOrBefore(sample_, IndexSchema::kSampleBytes);
+        document_.set_data(sample_.substr(0, keep));
+        db_->replace_document(unique, document_);
+        ++documentsWritten_;
+        ++documentsSinceCommit_;
+        textSinceCommit_ += segmentBytes_;
+    } catch (const Xapian::Error& e) {
+        Fail(e);
+        return;
+    }
+    CommitIfDue();
+}
+
+void IndexWriter::CommitIfDue() {
+    if (documentsSinceCommit_ < options_.commitDocuments &&
+        textSinceCommit_ < options_.commitTextBytes)
+        return;
+    std::string ignored;
+    Commit(ignored);
+}
+
+bool IndexWriter::EndFile(std::string& error) {
+    if (!failed_) {
+        std::string rest;
+        rest.swap(carry_);
+        Feed(rest);
+        // A file whose text ended exactly at a segment boundary already has
+        // all its text written; an empty further segment would only repeat it.
+        if (segment_ == 0 || segmentBytes_ > 0) {
+            WriteSegment();
+            ++segment_;
+        }
+    }
+    if (!failed_) {
+        try {
+            for (int k = segment_;; ++k) {
+                std::string stale = IndexSchema::UniqueTerm(path_, k);
+                if (!db_->term_exists(stale)) break;
+                db_->delete_document(stale);
+            }
+        } catch (const Xapian::Error& e) {
+            Fail(e);
+        }
+    }
+    if (failed_) error = failure_;
+    return !failed_;
+}
+
+bool IndexWriter::AbandonFile(std::string& error) {
+    if (!failed_) {
+        try {
+            for (int k = 0; k < segment_; ++k)
+                db_->delete_document(IndexSchema::UniqueTerm(path_, k));
+        } catch (const Xapian::Error& e) {
+            Fail(e);
+        }
+    }
+    segment_ = 0;
+    StartSegment();
+    if (failed_) error = failure_;
+    return !failed_;
+}
+
+bool IndexWriter::Commit(std::string& error) {
+    if (!db_ || failed_) {
+        error = failure_.empty() ? "database not open" : failure_;
+        return false;
+    }
+    try {
+        db_->commit_transaction();
+        db_->begin_transaction();
+        documentsSinceCommit_ = 0;
+        textSinceCommit_ = 0;
+        return true;
+    } catch (const Xapian::Error& e) {
+        Fail(e);
+        error = failure_;
+        return false;
+    }
+}
+
+bool IndexWriter::Close(std::string& error) {
+    if (!db_ || failed_) {
+        error = failure_.empty() ? "database not open" : failure_;
+        Discard();
+        return false;
+    }
+    try {
+        db_->commit_transaction();
+        db_->close();
+    } catch (const Xapian::Error& e) {
+        Fail(e);
+        error = failure_;
+        Discard();
+        return false;
+    }
+    db_.reset();
+    return true;
+}
+
+void IndexWriter::Discard() {
+    if (!db_) return;
+    try {
+        // Closing inside a transaction abandons it.
+        db_->close();
+    } catch (const Xapian::Error&) {
+        // The database is being given up; what was committed stays.
+    }
+    db_.reset();
+}

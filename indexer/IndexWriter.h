@@ -1,0 +1,88 @@
+// IndexWriter: writes documents into one Xapian database in the layout of
+// IndexSchema. The run opens it, then for each file calls BeginFile, lets an
+// extractor deliver the file's text (IndexWriter is the TextSink), and ends
+// with EndFile, or AbandonFile when the file is given up. Text is indexed as
+// it arrives, a file whose text outgrows the segment size continues in a
+// further document of the same path, and the database is committed in
+// batches (each batch one Xapian transaction, so a stop can drop the batch in
+// hand at once), so memory stays bounded. Xapian errors are caught here and turn
+// into false results with a message; after one the writer refuses further
+// work. Owned by the run; one thread.
+#pragma once
+
+#include <xapian.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "indexer/IndexerOptions.h"
+#include "indexer/NoiseWordStopper.h"
+#include "indexer/TextSink.h"
+
+class IndexWriter : public TextSink {
+  public:
+    // stopRequested is polled between pieces of text.
+    IndexWriter(const IndexerOptions& options, std::function<bool()> stopRequested);
+
+    // Opens the database in folder: a fresh one when create is set (an
+    // existing index there is replaced), else the existing one or a new one.
+    bool Open(const std::string& folder, bool create, std::string& error);
+
+    void BeginFile(const std::string& path, int64_t size, int64_t modified);
+    // Writes the file's last segment and removes segments an earlier
+    // version of the file had beyond the new count.
+    bool EndFile(std::string& error);
+    // Drops what was written of the current file.
+    bool AbandonFile(std::string& error);
+
+    // Makes the documents written so far durable.
+    bool Commit(std::string& error);
+    // Commits and closes; the writer cannot be used afterwards.
+    bool Close(std::string& error);
+    // Closes without the documents written since the last commit: the index
+    // stays as it was committed. The writer cannot be used afterwards.
+    void Discard();
+
+    // TextSink
+    void Type(std::string_view typeName) override { type_ = typeName; }
+    void Title(std::string_view utf8) override;
+    void Text(std::string_view utf8) override;
+    bool Stopped() const override;
+
+    int SegmentsOfFile() const { return segment_; }
+    uint64_t DocumentsWritten() const { return documentsWritten_; }
+    uint64_t TextBytes() const { return textBytesTotal_; }
+
+  private:
+    void Feed(std::string_view text);
+    void WriteSegment();
+    void StartSegment();
+    void CommitIfDue();
+    void Fail(const Xapian::Error& e);
+
+    IndexerOptions options_;
+    std::function<bool()> stopRequested_;
+    NoiseWordStopper stopper_;
+    std::unique_ptr<Xapian::WritableDatabase> db_;
+    Xapian::TermGenerator generator_;
+    Xapian::Document document_;
+
+    std::string path_;
+    int64_t size_ = 0;
+    int64_t modified_ = 0;
+    std::string type_;
+    std::string title_;
+    std::string carry_;   // text after the last word boundary, not yet indexed
+    std::string sample_;  // the start of the segment's text, for snippets
+    std::size_t segmentBytes_ = 0;
+    int segment_ = 0;  // number of the segment being built
+
+    std::size_t documentsSinceCommit_ = 0;
+    std::size_t textSinceCommit_ = 0;
+    uint64_t documentsWritten_ = 0;
+    uint64_t textBytesTotal_ = 0;
+    bool failed_ = false;
+    std::string failure_;
+};

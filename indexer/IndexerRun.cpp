@@ -1,0 +1,143 @@
+#include "indexer/IndexerRun.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "indexer/DocumentExtractor.h"
+#include "indexer/ExitCode.h"
+#include "indexer/FileSource.h"
+#include "indexer/IndexWriter.h"
+#include "indexer/SkipReport.h"
+#include "platform/FileSystem.h"
+
+IndexerRun::IndexerRun(const IndexTask& task, const IndexerOptions& options,
+                       std::function<bool(const std::string&)> accept,
+                       std::function<bool()> stopRequested, IndexerLog& log,
+                       ProgressTitle::Show showTitle)
+    : task_(task),
+      options_(options),
+      accept_(std::move(accept)),
+      stopRequested_(std::move(stopRequested)),
+      log_(log),
+      showTitle_(std::move(showTitle)) {}
+
+int IndexerRun::Fail(int code, const std::string& message) {
+    message_ = message;
+    log_.Line("ERROR: " + message);
+    return code;
+}
+
+int IndexerRun::Run() {
+    log_.Line("Index " + task_.indexPath);
+    if (task_.indexPath.empty()) return Fail(ExitCode::kUnreadableTask, "the task names no index");
+    ProgressTitle progress(task_.indexName, showTitle_);
+    progress.Update(0, 0);
+
+    FileSource source(task_.add ? task_.fileListName : std::string(),
+                      task_.add ? task_.whatToIndex : std::vector<std::string>(), accept_);
+    std::string error;
+    if (!source.Open(error)) return Fail(ExitCode::kMissingList, error);
+
+    IndexWriter writer(options_, stopRequested_);
+    if (!writer.Open(task_.indexPath, task_.create, error))
+        return Fail(ExitCode::kDatabaseError,
+                    "cannot open the index " + task_.indexPath + ": " + error);
+    SkipReport skipped;
+    if (!skipped.Open(task_.indexPath, !task_.create)) {
+        writer.Discard();
+        return Fail(ExitCode::kDatabaseError, "cannot write the skip report in " + task_.indexPath +
+                                                  ": " + std::strerror(errno));
+    }
+
+    // The bytes of the whole task, for the percentage.
+    uint64_t totalBytes = 0;
+    FileSource::Entry entry;
+    FileSystem::Status status;
+    while (!stopRequested_() && source.Next(entry)) {
+        if (!entry.excluded && FileSystem::Stat(entry.path.c_str(), status) == 0 &&
+            status.type == FileSystem::EntryType::File)
+            totalBytes += static_cast<uint64_t>(status.size);
+    }
+    source.Rewind();
+
+    DocumentExtractor extractor;
+    uint64_t doneBytes = 0;
+    bool stopped = false;
+    std::string typeName;
+    while (source.Next(entry)) {
+        if (stopRequested_()) {
+            stopped = true;
+            break;
+        }
+        if (entry.excluded) {
+            ++totals_.excluded;
+            log_.Line("Excluded " + entry.path);
+            continue;
+        }
+        std::string reason;
+        if (FileSystem::Stat(entry.path.c_str(), status) != 0) {
+            reason = errno == ENOENT ? "file not found"
+                                     : std::string("cannot read: ") + std::strerror(errno);
+        } else if (status.type != FileSystem::EntryType::File) {
+            reason = "not a regular file";
+        }
+        if (reason.empty()) {
+            writer.BeginFile(entry.path, status.size, status.modified);
+            ExtractResult result = extractor.Extract(entry.path, writer, typeName);
+            if (stopRequested_()) {
+                writer.AbandonFile(error);
+                stopped = true;
+                break;
+            }
+            if (result.ok) {
+                if (!writer.EndFile(error)) {
+                    writer.Discard();
+                    skipped.Finish();
+                    return Fail(ExitCode::kDatabaseError, "cannot write the index: " + error);
+                }
+                ++totals_.indexed;
+                totals_.bytes += static_cast<uint64_t>(status.size);
+                log_.Line("Indexed " + entry.path + " (" + typeName + ", " +
+                          std::to_string(status.size) + " bytes)");
+            } else {
+                if (!writer.AbandonFile(error)) {
+                    writer.Discard();
+                    skipped.Finish();
+                    return Fail(ExitCode::kDatabaseError, "cannot write the index: " + error);
+                }
+                reason = result.reason;
+            }
+            doneBytes += static_cast<uint64_t>(status.size);
+        }
+        if (!reason.empty()) {
+            ++totals_.skipped;
+            skipped.Add(entry.path, reason);
+            log_.Line("Skipped " + entry.path + ": " + reason);
+        }
+        progress.Update(doneBytes, totalBytes);
+    }
+    totals_.documents = writer.DocumentsWritten();
+    totals_.textBytes = writer.TextBytes();
+
+    if (stopped) {
+        writer.Discard();
+        skipped.Finish();
+        log_.Line("Stopped on request; the index keeps what was committed before");
+        message_ = "stopped on request";
+        return ExitCode::kStopped;
+    }
+    if (!writer.Close(error)) {
+        skipped.Finish();
+        return Fail(ExitCode::kDatabaseError, "cannot commit the index: " + error);
+    }
+    if (!skipped.Finish())
+        return Fail(ExitCode::kDatabaseError, "cannot write the skip report in " + task_.indexPath);
+    progress.Update(doneBytes, totalBytes, true);
+    log_.Line("Files indexed: " + std::to_string(totals_.indexed));
+    log_.Line("Files skipped: " + std::to_string(totals_.skipped));
+    log_.Line("Files excluded: " + std::to_string(totals_.excluded));
+    log_.Line("Documents: " + std::to_string(totals_.documents));
+    log_.Line("Bytes indexed: " + std::to_string(totals_.bytes));
+    log_.Line("Text bytes: " + std::to_string(totals_.textBytes));
+    return ExitCode::kBuilt;
+}

@@ -1,0 +1,5 @@
+#include "indexing/CIndexTaskTable.h"
+
+const char* CIndexTaskTable::GetTableName() const {
+    return "WendrakeIndexTask";
+}

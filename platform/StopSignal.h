@@ -1,0 +1,15 @@
+// StopSignal: the stand-in for the close message a program's window receives.
+// Install() makes SIGTERM (and SIGINT, the same request typed at a terminal)
+// set one process-wide flag instead of ending the process, so a long-running
+// program can stop at a point where its files are consistent. Requested()
+// may be read from any thread; the flag never clears.
+#pragma once
+
+namespace StopSignal {
+
+void Install();
+bool Requested();
+// Sets the flag as a signal would; for callers that stop for other reasons.
+void Request();
+
+}  // namespace StopSignal

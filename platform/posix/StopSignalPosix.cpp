@@ -1,0 +1,38 @@
+#include <signal.h>
+
+#include <atomic>
+
+#include "platform/StopSignal.h"
+
+namespace {
+// The one flag a signal handler may touch: lock-free and async-signal-safe.
+std::atomic<int> gStopRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnStopSignal(int) {
+    gStopRequested.store(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+namespace StopSignal {
+
+void Install() {
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Restart interrupted reads and writes: the libraries we call do not
+    // expect EINTR, and the flag is polled between documents anyway.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool Requested() {
+    return gStopRequested.load(std::memory_order_relaxed) != 0;
+}
+
+void Request() {
+    gStopRequested.store(1, std::memory_order_relaxed);
+}
+
+}  // namespace StopSignal
