@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "indexer/IndexSchema.h"
+#include "search/LibrarySources.h"
 #include "search/ServerAddress.h"
 #include "search/SnippetText.h"
 
@@ -111,9 +112,47 @@ LibrarySearch::LibrarySearch() : impl_(std::make_unique<Impl>()) {}
 LibrarySearch::~LibrarySearch() = default;
 
 OpenResult LibrarySearch::Open(const std::vector<IndexSource>& sources) {
+    return OpenSources(sources, {});
+}
+
+OpenResult LibrarySearch::OpenLibraries(const std::vector<std::string>& libraryFiles) {
+    std::vector<IndexSource> sources;
+    std::vector<std::string> warnings;
+    uint32_t readable = 0;
+    for (const std::string& file : libraryFiles) {
+        std::string error;
+        bool read = false;
+        try {
+            read = LibrarySources::Read(file, sources, error);
+        } catch (const std::exception& e) {
+            error = "index library \"" + file + "\" could not be read: " + e.what();
+        }
+        if (read) {
+            ++readable;
+        } else {
+            warnings.push_back(error);
+        }
+    }
+    OpenResult result = OpenSources(sources, std::move(warnings));
+    if (!result.ok && readable == 0) {
+        result.error = libraryFiles.size() == 1 ? "The index library could not be read."
+                                                : "None of the index libraries could be read.";
+    }
+    return result;
+}
+
+OpenResult LibrarySearch::OpenSources(const std::vector<IndexSource>& sources,
+                                      std::vector<std::string> warnings) {
     impl_ = std::make_unique<Impl>();
-    OpenResult result;
+    impl_->warnings = std::move(warnings);
+    // Libraries searched together may list the same index; opening it twice
+    // would count its documents twice in every weight.
+    std::set<std::string> seen;
     for (const IndexSource& source : sources) {
+        std::string where = IsBlank(source.serverPath)
+                                ? source.path
+                                : source.serverUrl + "?index=" + source.serverPath;
+        if (!IsBlank(where) && !seen.insert(where).second) continue;
         Xapian::Database index;
         std::string warning;
         if (!impl_->OpenOne(source, index, warning)) {
@@ -129,6 +168,7 @@ OpenResult LibrarySearch::Open(const std::vector<IndexSource>& sources) {
                                       " could not be read: " + e.get_description());
         }
     }
+    OpenResult result;
     result.opened = static_cast<uint32_t>(impl_->names.size());
     result.warnings = impl_->warnings;
     result.ok = result.opened > 0;

@@ -30,10 +30,13 @@ class LibrarySearch {
     LibrarySearch& operator=(const LibrarySearch&) = delete;
 
     // Closes whatever was open, then opens every source that can be opened.
+    // A source listed again (same folder, or same server and path) is
+    // opened once.
     OpenResult Open(const std::vector<IndexSource>& sources);
 
     // Reads each index library file (".ilb") and opens all their indexes as
-    // one. A library that cannot be read is a warning, like an index.
+    // one. A library that cannot be read is a warning, like an index; the
+    // result fails when no index of any library opens.
     OpenResult OpenLibraries(const std::vector<std::string>& libraryFiles);
 
     // Runs one query over the open indexes. Each file is one hit, however
@@ -44,6 +47,9 @@ class LibrarySearch {
     uint32_t OpenCount() const;
 
   private:
+    OpenResult OpenSources(const std::vector<IndexSource>& sources,
+                           std::vector<std::string> warnings);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -193,22 +193,39 @@ TEST_F(LibrarySearchTest, FileCutIntoSegmentsIsOneHit) {
 
 TEST_F(LibrarySearchTest, IndexesOfTwoLibrariesAreRankedTogether) {
     // The best, second and third matches alternate between the two libraries.
-    TestIndex first(dir.file("first"));
+    TestIndex first(dir.file("one/first_index"));
     first.Add({"/one/strong.txt", "strong", "zebra zebra zebra zebra zebra", 1, 1});
     first.Add({"/one/weak.txt", "weak",
                "zebra among a great many other words that dilute it badly indeed today", 1, 1});
     first.Add({"/one/none.txt", "none", "giraffe", 1, 1});
     first.Commit();
-    TestIndex second(dir.file("second"));
+    TestIndex second(dir.file("two/second_index"));
     second.Add({"/two/middle.txt", "middle", "zebra zebra and some more words", 1, 1});
     second.Add({"/two/none.txt", "none", "lion", 1, 1});
     second.Commit();
+    // An XML library with a path relative to its own folder...
+    std::string one = dir.write("one/One_lib.ilb",
+                                "\r\n<WendrakeIndexLibrary>\r\n\t<Name>One</Name>\r\n"
+                                "\t<Action></Action>\r\n\t<BaseFolder></BaseFolder>\r\n"
+                                "\t<Item>\r\n\t\t<IndexName>first</IndexName>\r\n"
+                                "\t\t<IndexPath>first_index</IndexPath>\r\n\t</Item>\r\n"
+                                "</WendrakeIndexLibrary>\r\n");
+    // ...and a library in the older text form that lists the first index again.
+    std::string two = dir.write("two/Two_lib.ilb",
+                                "Wendrake Index Library\r\nTwo\r\n"
+                                "second, \"" +
+                                    dir.file("two/second_index") +
+                                    "\"\r\n"
+                                    "again, \"" +
+                                    dir.file("one/first_index") + "\"\r\n");
+    std::string missing = dir.file("missing.ilb");
 
     LibrarySearch search;
-    OpenResult opened =
-        search.Open({{"first", dir.file("first"), "", ""}, {"second", dir.file("second"), "", ""}});
+    OpenResult opened = search.OpenLibraries({one, two, missing});
     ASSERT_TRUE(opened.ok) << opened.error;
     EXPECT_EQ(opened.opened, 2u);
+    EXPECT_EQ(opened.warnings,
+              std::vector<std::string>{"index library \"" + missing + "\" could not be read"});
     SearchResult result = search.Search("zebra", SearchOptions());
     ASSERT_TRUE(result.ok) << result.error;
     std::string order;
@@ -216,8 +233,24 @@ TEST_F(LibrarySearchTest, IndexesOfTwoLibrariesAreRankedTogether) {
         order += std::to_string(hit.rank) + " " + hit.indexName + " " + hit.path + "\n";
     }
     EXPECT_EQ(order, "1 first /one/strong.txt\n2 second /two/middle.txt\n3 first /one/weak.txt\n");
+    EXPECT_EQ(result.estimatedMatches, 3u);
     EXPECT_GE(result.hits[0].relevance, result.hits[1].relevance);
     EXPECT_GE(result.hits[1].relevance, result.hits[2].relevance);
+}
+
+TEST_F(LibrarySearchTest, UnreadableLibraryLeavesNothingToSearch) {
+    std::string blank = dir.write("blank.ilb", "  \r\n");
+    std::string other = dir.write("other.ilb", "not a library\r\n");
+    LibrarySearch search;
+    OpenResult opened = search.OpenLibraries({blank});
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.error, "The index library could not be read.");
+    opened = search.OpenLibraries({blank, other});
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.error, "None of the index libraries could be read.");
+    EXPECT_EQ(opened.warnings,
+              (std::vector<std::string>{"index library \"" + blank + "\" could not be read",
+                                        "index library \"" + other + "\" could not be read"}));
 }
 
 TEST_F(LibrarySearchTest, IndexesThatCannotBeOpenedAreSkippedWithAWarning) {

@@ -5,6 +5,7 @@
 
 #include <xapian.h>
 
+#include <filesystem>
 #include <string>
 
 #include "indexer/IndexSchema.h"
@@ -22,7 +23,9 @@ struct TestFile {
 class TestIndex {
   public:
     explicit TestIndex(const std::string& folder, const std::string& stemLanguage = "english")
-        : db_(folder, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS),
+        : db_((std::filesystem::create_directories(std::filesystem::path(folder).parent_path()),
+               folder),
+              Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS),
           language_(stemLanguage) {
         db_.set_metadata(IndexSchema::kMetaStemLanguage, language_);
     }
