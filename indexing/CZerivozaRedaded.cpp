@@ -9,6 +9,8 @@
 #include "foundation/DXmlReader.h"
 #include "foundation/DXmlWriter.h"
 #include "foundation/PathUtils.h"
+#include "indexing/CIndexTaskTable.h"
+#include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemInfo.h"
 
@@ -45,6 +47,12 @@ class NamedSection {
   private:
     const char* name_;
 };
+
+// The indexer's log: "Wendrake_Halyn_Indexer.log" in the private folder of
+// the settings object, or the bare name when there is none.
+DString DefaultIndexerLogFile() {
+    return DString("Wendrake_Halyn_Indexer.log");
+}
 
 }  // namespace
 
@@ -272,7 +280,79 @@ int32_t CZerivozaRedaded::ReadState() {
     return 0;
 }
 
-int32_t CZerivozaRedaded::BuildIndex(int32_t) {
-    return -1;
+int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
+    DDebugLogSection section("CHalynIndexer::BuildIndex", i);
+    int32_t expected = 0;
+    if (!Building.compare_exchange_strong(expected, 1)) return -1;
+
+    CIndexTaskItem item;
+    GetIndexNameAndPath(i, item.IndexName, item.IndexPath);
+    item.AddAction("Create");
+    item.AddAction("Add");
+    DWString listName(ListFileNames.Get(i));
+    item.FileListName = Utf8(listName);
+    DString exclude = Utf8(ExcludeFilterText);
+    exclude.ToLower();
+    item.ExcludeFilters.SplitQuoted(exclude.c_str(), kFilterDelimiters, '"');
+
+    CIndexTaskTable table;
+    table.Items.Add(item);
+    DWString taskPath(listName);
+    ChangeExtension(taskPath, u"WendrakeTask");
+    DString taskUtf8 = Utf8(taskPath);
+    table.WriteToFile(taskUtf8.c_str());
+
+    std::string folder = SystemInfo::ExecutablePath();
+    size_t slash = folder.find_last_of('/');
+    folder.resize(slash == std::string::npos ? 0 : slash);
+    Launcher.WorkingFolder.AssignFromUtf8(folder.c_str(), static_cast<int32_t>(folder.size()));
+    Launcher.SetProgram(IndexerProgram.IsEmpty() ? DWString(u"wdIndexerW") : IndexerProgram);
+
+    // Each path is quoted so that the indexer receives it as one argument
+    // whatever it holds: blanks, quotes, "$" or "&" alike.
+    std::string arguments = "/t " + CommandLine::Quote(taskUtf8.view());
+    if (LogIndexer != 0) {
+        DString logFile = IndexerLogFile.IsEmpty() ? DefaultIndexerLogFile() : Utf8(IndexerLogFile);
+        arguments += " /log " + CommandLine::Quote(logFile.view());
+    }
+    Log("Building index: ", item.IndexPath.c_str());
+    DWString wideArguments(arguments.c_str(), static_cast<int32_t>(arguments.size()));
+    LogWide(u"Command-line:   ", wideArguments.c_str());
+    Launcher.Arguments = wideArguments;
+
+    if (Launcher.Run(1) != 0) {
+        // A program that never ran has built nothing, whatever ExitCode
+        // still held from the previous index.
+        Log("Aborting thread...");
+        Failed = 1;
+        ErrorText.Append("ERROR: The indexer could not be started for index #");
+        ErrorText.AppendInt(i);
+        ErrorText.Append("\r\n\r\n");
+        ErrorText.Append(Launcher.ErrorText());
+        ErrorText.Append("\r\n\r\nIndexing halted");
+        CancelRequested = 1;
+        Building = 0;
+        return -1;
+    }
+    const int32_t code = Launcher.ExitCode;
+    LogNumber("Indexer returned ", code);
+    if (code == 0) {
+        NextIndex = NextIndex + 1;
+        SaveState();
+    } else {
+        Log("Aborting thread...");
+        Failed = 1;
+        ErrorText.Append("ERROR: The indexer could not build index #");
+        ErrorText.AppendInt(i);
+        ErrorText.Append("\r\n\r\n");
+        ErrorText.Append("Error code returned = ");
+        ErrorText.AppendInt(code);
+        ErrorText.Append("\r\n\r\n");
+        ErrorText.Append("Indexing halted");
+        CancelRequested = 1;
+        Launcher.Close(0, 0);
+    }
+    Building = 0;
+    return code == 0 ? 0 : -1;
 }
 void CZerivozaRedaded::RegisterIndexes() {}
