@@ -20,14 +20,24 @@ class DOutOfMemory : public std::bad_alloc {
 
 class DString {
   public:
-    DString();                              // capacity 1024
-    explicit DString(int32_t capacity);     // capacity n, empty
-    DString(const char* text);              // NOLINT: copy of a NUL-terminated text; null = ""
-    DString(const char* bytes, int32_t n);  // copy of n bytes
+    DString();  // capacity 1024
+    // Capacity n, empty. When n bytes cannot be allocated the buffer stays
+    // null and the string reads as "" until it grows.
+    explicit DString(int32_t capacity);
+    // Copies of a text: capacity and length both become its length.
+    DString(const char* text);              // NOLINT: NUL-terminated; null = ""
+    DString(const char* bytes, int32_t n);  // n bytes (n < 0: up to the NUL)
     DString(std::string_view text);
-    DString(const char16_t* wide, int32_t n = -1);        // UTF-16 to UTF-8
-    DString(char* buffer, int32_t size, bool holdsText);  // wraps a caller's buffer
-    DString(const DString& other);
+    // UTF-16 to UTF-8 (see AssignFromWideUtf8); reserves n * 5 + 12 bytes.
+    DString(const char16_t* wide, int32_t n = -1);
+    // Wraps a caller's buffer of size bytes without owning it: capacity
+    // size - 1. With holdsText the length is that of the text already there
+    // (capacity raised to it if needed); otherwise the buffer is emptied. A
+    // null buffer, or one too small to hold a byte, is replaced by an owned
+    // one of max(size, 512). The first growth moves the text to an owned
+    // buffer; the caller's is never freed.
+    DString(char* buffer, int32_t size, bool holdsText);
+    DString(const DString& other);  // capacity = the other's length
     DString(DString&& other) noexcept;
     DString& operator=(const DString& other);
     DString& operator=(DString&& other) noexcept;
@@ -47,24 +57,32 @@ class DString {
     bool IsEmpty() const { return length_ == 0; }
     char operator[](int32_t i) const { return c_str()[i]; }
 
-    void Allocate(int32_t n);
-    void Reserve(int32_t n);
+    // Growth that cannot allocate throws DOutOfMemory and keeps the old text.
+    void Allocate(int32_t n);  // drops the text; a fresh owned buffer of n
+    void Reserve(int32_t n);   // when capacity <= n: exactly n, text kept
     void Clear();
+    // Assigning a string's own buffer does nothing; part of it is fine.
     void Assign(const char* text);
     void Assign(const char* bytes, int32_t n);
     void Assign(const DString& other);
+    // When length + n >= capacity, grows to capacity + length + n. The
+    // bytes may be part of this string's own text.
     void Append(const char* bytes, int32_t n);
     void Append(const char* text);
     void Append(const DString& other) { Append(other.c_str(), other.Length()); }
     void Append(std::string_view text) { Append(text.data(), static_cast<int32_t>(text.size())); }
-    void Append(char c);
+    void Append(char c);  // when full, grows to 2 * capacity + 1
     void AppendInt(int32_t n);
+    // position >= length appends; an empty text does nothing.
     void Insert(const char* text, int32_t position);
+    // n >= 0 keeps at most n bytes; n < 0 cuts -n bytes from the end.
     void Truncate(int32_t n);
-    void Trim();
+    void Trim();  // space, tab, line feed, carriage return, form feed
+    // ASCII letters only, whatever the locale: other bytes are parts of
+    // UTF-8 sequences.
     void ToUpper();
     void ToLower();
-    int32_t FindChar(char c) const;
+    int32_t FindChar(char c) const;  // first index, or -1 (always -1 for NUL)
     bool IsBlank() const;
     // Sets the length from the buffer's NUL after a caller wrote into Buffer().
     void SetLengthFromBuffer();
@@ -79,7 +97,8 @@ class DString {
     // code page is Latin-1: U+0000..U+00FF become that byte, every other
     // character (a surrogate pair counts as one) becomes "$".
     void AssignFromWideAnsi(const char16_t* wide, int32_t n = -1);
-    // Reads one line of at most capacity - 1 bytes; false at end of stream.
+    // Reads one line of at most capacity - 1 bytes and removes trailing white
+    // space; false (and empty) at the end of the stream.
     bool ReadLine(FILE* stream);
 
     bool operator==(const DString& other) const { return view() == other.view(); }

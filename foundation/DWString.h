@@ -12,6 +12,7 @@
 
 class DWString {
   public:
+    // Growth that cannot allocate throws DOutOfMemory and keeps the old text.
     DWString();  // capacity 512
     explicit DWString(int32_t capacity);
     DWString(const char16_t* wide, int32_t n = -1);  // NOLINT
@@ -34,17 +35,20 @@ class DWString {
     bool IsEmpty() const { return length_ == 0; }
     char16_t operator[](uint32_t i) const { return c_str()[i]; }
 
-    void Reserve(int32_t n);
+    void Reserve(int32_t n);  // when capacity <= n: exactly n, text kept
     void Clear();
     void Assign(const char16_t* wide, int32_t n = -1);
+    // When length + n >= capacity, grows to capacity + length + n.
     void Append(const char16_t* units, int32_t n);
     void Append(const char16_t* wide);
     void Append(char16_t c);
     void AppendInt(int32_t n);
     void Insert(const char16_t* text, int32_t position);
+    // Replaces find until none is left, searching again from the start; does
+    // nothing when the replacement itself holds find.
     void ReplaceAll(const char16_t* find, const char16_t* replacement);
     void Truncate(int32_t n);  // same rule as DString::Truncate
-    bool IsBlank() const;
+    bool IsBlank() const;      // empty or only the five white-space units
     // UTF-8 to UTF-16. A valid four-byte sequence becomes a surrogate pair; the
     // three-byte form of a surrogate decodes to that surrogate (except where
     // the result would read back differently); a byte that is not part of
