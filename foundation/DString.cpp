@@ -114,7 +114,10 @@ DString::DString(const char16_t* wide, int32_t n) {
     std::memset(buffer_, 0, static_cast<size_t>(size) + 1);
     capacity_ = static_cast<int32_t>(size);
     ownsBuffer_ = 1;
-    AssignFromWideUtf8(wide, n);
+    if (n > 0) {
+        EncodeUtf8(wide, n, buffer_);
+        length_ = static_cast<int32_t>(std::strlen(buffer_));
+    }
 }
 
 DString::DString(char* buffer, int32_t size, bool holdsText) {

@@ -141,7 +141,10 @@ DWString::DWString(const char* utf8, int32_t n) {
     if (buffer_ == nullptr) throw DOutOfMemory();
     buffer_[0] = 0;
     capacity_ = n + 1;
-    AssignFromUtf8(utf8, n);
+    if (n > 0) {
+        length_ = static_cast<uint32_t>(DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8),
+                                                   static_cast<size_t>(n), buffer_));
+    }
 }
 
 DWString::DWString(const DString& utf8) : DWString(utf8.c_str(), utf8.Length()) {}
