@@ -1,5 +1,7 @@
 #include "indexer/IndexWriter.h"
 
+#include <algorithm>
+
 #include "indexer/IndexSchema.h"
 #include "indexer/Utf8.h"
 
@@ -9,8 +11,10 @@ namespace {
 // than held back for the rest of its word.
 constexpr std::size_t kMaxCarryBytes = 64 * 1024;
 
-std::size_t LastBoundary(const std::string& text) {
-    for (std::size_t i = text.size(); i > 0; --i) {
+// The length of the longest prefix of text, at most limit bytes, that ends
+// in white space; 0 when there is none.
+std::size_t LastBoundary(const std::string& text, std::size_t limit) {
+    for (std::size_t i = std::min(limit, text.size()); i > 0; --i) {
         char c = text[i - 1];
         if (c == ' ' || c == '\n' || c == '\t' || c == '\r') return i;
     }
@@ -80,6 +84,7 @@ void IndexWriter::BeginFile(const std::string& path, int64_t size, int64_t modif
     modified_ = modified;
     type_ = IndexSchema::kTypeBinary;
     title_.clear();
+    carry_.clear();
     segment_ = 0;
     StartSegment();
 }
@@ -88,7 +93,6 @@ void IndexWriter::StartSegment() {
     document_ = Xapian::Document();
     generator_.set_document(document_);
     generator_.set_termpos(0);
-    carry_.clear();
     sample_.clear();
     segmentBytes_ = 0;
 }
@@ -102,14 +106,29 @@ void IndexWriter::Title(std::string_view utf8) {
 void IndexWriter::Text(std::string_view utf8) {
     if (failed_ || utf8.empty()) return;
     carry_.append(utf8);
-    std::size_t cut = LastBoundary(carry_);
-    if (cut == 0) {
-        if (carry_.size() < kMaxCarryBytes) return;
-        cut = Utf8::BoundaryAtOrBefore(carry_, carry_.size());
+    for (;;) {
+        std::size_t room = options_.segmentTextBytes > segmentBytes_
+                               ? options_.segmentTextBytes - segmentBytes_
+                               : 1;
+        if (carry_.size() <= room) {
+            // Index up to the last word boundary; keep the rest for the next piece.
+            std::size_t cut = LastBoundary(carry_, carry_.size());
+            if (cut == 0 && carry_.size() >= kMaxCarryBytes)
+                cut = Utf8::BoundaryAtOrBefore(carry_, carry_.size());
+            if (cut > 0) {
+                Feed(std::string_view(carry_).substr(0, cut));
+                carry_.erase(0, cut);
+            }
+            return;
+        }
+        // The segment fills up: end it at the last word boundary that fits.
+        std::size_t cut = LastBoundary(carry_, room);
+        if (cut == 0) cut = std::max<std::size_t>(Utf8::BoundaryAtOrBefore(carry_, room), 1);
+        Feed(std::string_view(carry_).substr(0, cut));
+        carry_.erase(0, cut);
+        if (failed_) return;
+        NextSegment();
     }
-    std::string ready = carry_.substr(0, cut);
-    carry_.erase(0, cut);
-    Feed(ready);
 }
 
 void IndexWriter::Feed(std::string_view text) {
@@ -124,11 +143,12 @@ void IndexWriter::Feed(std::string_view text) {
     }
     segmentBytes_ += text.size();
     textBytesTotal_ += text.size();
-    if (segmentBytes_ >= options_.segmentTextBytes) {
-        WriteSegment();
-        ++segment_;
-        StartSegment();
-    }
+}
+
+void IndexWriter::NextSegment() {
+    WriteSegment();
+    ++segment_;
+    StartSegment();
 }
 
 void IndexWriter::WriteSegment() {
@@ -174,8 +194,11 @@ void IndexWriter::CommitIfDue() {
 
 bool IndexWriter::EndFile(std::string& error) {
     if (!failed_) {
+        // What is left is shorter than a segment's room or has no boundary.
         std::string rest;
         rest.swap(carry_);
+        if (segmentBytes_ + rest.size() > options_.segmentTextBytes && segmentBytes_ > 0)
+            NextSegment();
         Feed(rest);
         // A file whose text ended exactly at a segment boundary already has
         // all its text written; an empty further segment would only repeat it.
@@ -209,6 +232,7 @@ bool IndexWriter::AbandonFile(std::string& error) {
         }
     }
     segment_ = 0;
+    carry_.clear();
     StartSegment();
     if (failed_) error = failure_;
     return !failed_;

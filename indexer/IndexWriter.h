@@ -58,6 +58,7 @@ class IndexWriter : public TextSink {
   private:
     void Feed(std::string_view text);
     void WriteSegment();
+    void NextSegment();
     void StartSegment();
     void CommitIfDue();
     void Fail(const Xapian::Error& e);

@@ -1,0 +1,272 @@
+// One index built in-process from real files: every kind of document found
+// by its own word, skips, segments, engine options, filters, progress, stop.
+#include "indexer/IndexerRun.h"
+
+#include <gtest/gtest.h>
+#include <xapian.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "indexer/ExitCode.h"
+#include "indexer/IndexSchema.h"
+#include "tests/indexer/TestDocuments.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Hit {
+    std::string path;
+    std::string title;
+    std::string type;
+    bool operator==(const Hit&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Hit& h) {
+    return out << "{" << h.path << ", " << h.title << ", " << h.type << "}";
+}
+
+// Every document holding term, in document order.
+std::vector<Hit> Find(const std::string& index, const std::string& term) {
+    Xapian::Database db(index);
+    std::vector<Hit> hits;
+    for (auto it = db.postlist_begin(term); it != db.postlist_end(term); ++it) {
+        Xapian::Document doc = db.get_document(*it);
+        hits.push_back({doc.get_value(IndexSchema::kValuePath),
+                        doc.get_value(IndexSchema::kValueTitle),
+                        doc.get_value(IndexSchema::kValueType)});
+    }
+    return hits;
+}
+
+class IndexerRunTest : public ::testing::Test {
+  protected:
+    std::string Index() const { return dir.file("case7_001_index"); }
+
+    IndexTask Task(const std::vector<std::string>& files) {
+        std::string list;
+        for (const std::string& f : files) list += f + "\r\n";
+        IndexTask task;
+        task.indexName = "case7_001_index";
+        task.indexPath = Index();
+        task.fileListName = dir.write("case7_list001.txt", list);
+        task.create = task.add = true;
+        return task;
+    }
+
+    int Run(
+        const IndexTask& task, const IndexerOptions& options = {},
+        std::function<bool(const std::string&)> accept = nullptr,
+        std::function<bool()> stop = [] { return false; }) {
+        IndexerLog log;
+        log.Open(dir.file("indexer.log"));
+        IndexerRun run(task, options, std::move(accept), std::move(stop), log,
+                       [this](const std::string& t) { titles.push_back(t); });
+        int code = run.Run();
+        totals = run.GetTotals();
+        return code;
+    }
+
+    TempDir dir;
+    std::vector<std::string> titles;
+    IndexerRun::Totals totals;
+};
+
+TEST_F(IndexerRunTest, EveryKindOfDocumentIsFoundByItsOwnWordWithItsTitle) {
+    std::string pdf = dir.write("docs/report.pdf", MakePdf("alpha pdfonlyword", "Pdf Title"));
+    std::string disguised = dir.write("docs/scan.dat", MakePdf("disguisedword", "Hidden Pdf"));
+    std::string docx = dir.file("docs/letter.docx");
+    ASSERT_TRUE(MakeDocx(
+        docx, "<w:p><w:r><w:t>docx</w:t></w:r><w:r><w:t>onlyword</w:t></w:r></w:p>", "Docx Title"));
+    std::string odt = dir.file("docs/memo.odt");
+    ASSERT_TRUE(MakeOdt(odt, "<text:p>odtonlyword here</text:p>", "Odt Title"));
+    std::string html = dir.write("docs/page.html",
+                                 "<html><head><title>Html Title</title><script>var scriptword;"
+                                 "</script></head><body><p>htmlonlyword</p></body></html>");
+    std::string latin = dir.write("docs/menu.txt",
+                                  "cr\xE8me br\xFBl\xE9"
+                                  "e latinonlyword\n");
+    std::string xml =
+        dir.write("docs/data.xml", "<?xml version=\"1.0\"?><r><a>xmlonly</a><b>word</b></r>");
+    std::string binary = dir.write("docs/blob.bin", std::string("\0\1\2binaryonlyword\0\3", 20));
+    ASSERT_EQ(Run(Task({pdf, disguised, docx, odt, html, latin, xml, binary})), ExitCode::kBuilt);
+
+    struct Expect {
+        std::string term;
+        std::vector<Hit> hits;
+    };
+    std::vector<Expect> table = {
+        {"pdfonlyword", {{pdf, "Pdf Title", "pdf"}}},
+        {"disguisedword", {{disguised, "Hidden Pdf", "pdf"}}},
+        {"docxonlyword", {{docx, "Docx Title", "ooxml"}}},
+        {"odtonlyword", {{odt, "Odt Title", "opendocument"}}},
+        {"htmlonlyword", {{html, "Html Title", "html"}}},
+        {"crème", {{latin, "menu.txt", "text"}}},
+        {"brûlée", {{latin, "menu.txt", "text"}}},
+        {"xmlonly", {{xml, "data.xml", "xml"}}},
+        {"binaryonlyword", {{binary, "blob.bin", "binary"}}},
+        {"Shtml", {{html, "Html Title", "html"}}},
+        {"XPletter", {{docx, "Docx Title", "ooxml"}}},
+        {"XTopendocument", {{odt, "Odt Title", "opendocument"}}},
+        {IndexSchema::UniqueTerm(pdf), {{pdf, "Pdf Title", "pdf"}}},
+        {"scriptword", {}},
+    };
+    for (const Expect& e : table) EXPECT_EQ(Find(Index(), e.term), e.hits) << e.term;
+
+    Xapian::Database db(Index());
+    EXPECT_EQ(db.get_doccount(), 8u);
+    Xapian::Document doc = db.get_document(
+        Find(Index(), "htmlonlyword").empty() ? 1 : *db.postlist_begin("htmlonlyword"));
+    EXPECT_EQ(doc.get_data(), "htmlonlyword");
+    EXPECT_EQ(Xapian::sortable_unserialise(doc.get_value(IndexSchema::kValueSize)),
+              static_cast<double>(TempDir::read(html).size()));
+    EXPECT_EQ(TempDir::read(Index() + "/skipped.txt"), "");
+}
+
+TEST_F(IndexerRunTest, MissingAndCorruptFilesAreSkippedWithTheirReasons) {
+    std::string good = dir.write("good.txt", "goodword\n");
+    std::string missing = dir.file("missing.txt");
+    std::string corrupt = dir.write("broken.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog /Pa");
+    std::string zip = dir.write("broken.docx", std::string("PK\x03\x04garbage", 11));
+    IndexTask task = Task({good, missing, corrupt, zip});
+    ASSERT_EQ(Run(task), ExitCode::kBuilt);
+
+    EXPECT_EQ(Find(Index(), "goodword"), (std::vector<Hit>{{good, "good.txt", "text"}}));
+    EXPECT_EQ(Xapian::Database(Index()).get_doccount(), 1u);
+    std::string pdfReason = "not a readable PDF document";
+    std::string zipReason = "damaged zip archive: Not a zip archive";
+    EXPECT_EQ(TempDir::read(Index() + "/skipped.txt"), missing + "\tfile not found\r\n" + corrupt +
+                                                           "\t" + pdfReason + "\r\n" + zip + "\t" +
+                                                           zipReason + "\r\n");
+    EXPECT_EQ(TempDir::read(dir.file("indexer.log")),
+              "Index " + Index() + "\r\n" +                        //
+                  "Indexed " + good + " (text, 9 bytes)\r\n" +     //
+                  "Skipped " + missing + ": file not found\r\n" +  //
+                  "Skipped " + corrupt + ": " + pdfReason + "\r\n" + "Skipped " + zip + ": " +
+                  zipReason + "\r\n" +
+                  "Files indexed: 1\r\nFiles skipped: 3\r\nFiles excluded: 0\r\n"
+                  "Documents: 1\r\nBytes indexed: 9\r\nText bytes: 9\r\n");
+}
+
+std::string Words(const std::string& stem, int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i) text += stem + std::to_string(1000 + i) + " ";
+    return text;
+}
+
+TEST_F(IndexerRunTest, LongTextIsSplitIntoSegmentsOfOnePathAndReplacedWhole) {
+    IndexerOptions options;
+    options.segmentTextBytes = 1000;
+    // 200 words of 16 bytes: four segments of at most 1000 bytes of text.
+    std::string big =
+        dir.write("big.txt", "firstword " + Words("segmentword", 0, 200) + "lastword");
+    IndexTask task = Task({big});
+    ASSERT_EQ(Run(task, options), ExitCode::kBuilt);
+    Xapian::Database db(Index());
+    ASSERT_EQ(db.get_doccount(), 4u);
+    std::vector<std::string> segments;
+    for (Xapian::docid id = 1; id <= 4; ++id) {
+        Xapian::Document doc = db.get_document(id);
+        EXPECT_EQ(doc.get_value(IndexSchema::kValuePath), big);
+        segments.push_back(doc.get_value(IndexSchema::kValueSegment));
+        EXPECT_TRUE(db.term_exists(IndexSchema::UniqueTerm(big, static_cast<int>(id) - 1)));
+    }
+    EXPECT_EQ(segments, (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(Find(Index(), "firstword").size(), 1u);
+    EXPECT_EQ(Find(Index(), "lastword").size(), 1u);
+    EXPECT_EQ(*db.postlist_begin("lastword"), 4u);
+
+    // Adding the shorter file again leaves one document for it.
+    dir.write("big.txt", "shortword");
+    task.create = false;
+    ASSERT_EQ(Run(task, options), ExitCode::kBuilt);
+    Xapian::Database again(Index());
+    EXPECT_EQ(again.get_doccount(), 1u);
+    EXPECT_EQ(Find(Index(), "shortword"), (std::vector<Hit>{{big, "big.txt", "text"}}));
+    EXPECT_TRUE(Find(Index(), "lastword").empty());
+}
+
+TEST_F(IndexerRunTest, EngineOptionsDecideWhichWordsAreIndexed) {
+    IndexerOptions options;
+    options.noiseWords = {"the", "Zebra"};
+    options.indexNumbers = false;
+    options.maxWordLength = 8;
+    options.stemLanguage = "english";
+    std::string file = dir.write("a.txt", "The zebra 12345 3.14 elephantine okapis walked");
+    ASSERT_EQ(Run(Task({file}), options), ExitCode::kBuilt);
+    Xapian::Database db(Index());
+    std::set<std::string> plain;
+    for (auto it = db.allterms_begin(); it != db.allterms_end(); ++it) {
+        std::string term = *it;
+        if (!term.empty() && !(term[0] >= 'A' && term[0] <= 'Z')) plain.insert(term);
+    }
+    EXPECT_EQ(plain, (std::set<std::string>{"a", "okapis", "txt", "walked"}));
+    EXPECT_TRUE(db.term_exists("Zwalk"));
+    EXPECT_EQ(db.get_metadata(IndexSchema::kMetaStopWords), "the\nZebra\n");
+    EXPECT_EQ(db.get_metadata(IndexSchema::kMetaStemLanguage), "english");
+    EXPECT_EQ(db.get_metadata(IndexSchema::kMetaIndexNumbers), "0");
+    EXPECT_EQ(db.get_metadata(IndexSchema::kMetaMaxWordLength), "8");
+}
+
+TEST_F(IndexerRunTest, FiltersExcludeListedFilesAndWalkedFolders) {
+    std::string kept = dir.write("in/keep.txt", "keptword");
+    std::string dropped = dir.write("in/drop.log", "droppedword");
+    dir.write("tree/sub/deep.txt", "deepword");
+    dir.write("tree/top.log", "toplogword");
+    std::string flat = dir.write("flat/one.txt", "flatword");
+    dir.write("flat/below/two.txt", "belowword");
+    IndexTask task = Task({kept, dropped});
+    task.whatToIndex = {dir.file("tree") + "<+>", dir.file("flat")};
+    auto accept = [](const std::string& path) {
+        return path.size() < 4 || path.compare(path.size() - 4, 4, ".log") != 0;
+    };
+    ASSERT_EQ(Run(task, {}, accept), ExitCode::kBuilt);
+    std::vector<std::string> found;
+    Xapian::Database db(Index());
+    for (Xapian::docid id = 1; id <= db.get_lastdocid(); ++id)
+        found.push_back(db.get_document(id).get_value(IndexSchema::kValuePath));
+    EXPECT_EQ(found, (std::vector<std::string>{kept, dir.file("tree/sub/deep.txt"), flat}));
+    EXPECT_EQ(totals.excluded, 2u);
+}
+
+TEST_F(IndexerRunTest, TitleShowsThePercentageOfBytesDone) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i)
+        files.push_back(dir.write("f" + std::to_string(i) + ".txt", "0123456789"));
+    ASSERT_EQ(Run(Task(files)), ExitCode::kBuilt);
+    std::vector<std::string> expected;
+    for (const char* p : {"0", "25", "50", "75", "99", "100"})
+        expected.push_back(std::string("wdIndexerW - case7_001_index (") + p + "%)");
+    EXPECT_EQ(titles, expected);
+}
+
+TEST_F(IndexerRunTest, StopLeavesACommittedIndexAndReportsStopped) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back(dir.write("f" + std::to_string(i) + ".txt", "word" + std::to_string(i)));
+    bool stop = false;
+    IndexerOptions options;
+    options.commitDocuments = 2;  // two batches land before the stop
+    IndexTask task = Task(files);
+    IndexerLog log;
+    int updates = 0;
+    IndexerRun run(
+        task, options, nullptr, [&] { return stop; }, log,
+        [&](const std::string&) { stop = ++updates == 6; });
+    EXPECT_EQ(run.Run(), ExitCode::kStopped);
+    Xapian::Database db(Index());
+    EXPECT_EQ(db.get_doccount(), 4u);
+    EXPECT_EQ(TempDir::read(Index() + "/skipped.txt"), "");
+}
+
+TEST_F(IndexerRunTest, MissingListAndUnusableIndexFolderHaveTheirOwnCodes) {
+    IndexTask task = Task({});
+    task.fileListName = dir.file("no_such_list.txt");
+    EXPECT_EQ(Run(task), ExitCode::kMissingList);
+    task = Task({});
+    task.indexPath = dir.file("no/such/parent/index");
+    EXPECT_EQ(Run(task), ExitCode::kDatabaseError);
+}
+
+}  // namespace
