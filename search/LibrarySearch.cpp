@@ -232,10 +232,14 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
         std::string mtime = document.get_value(IndexSchema::kValueModified);
         if (!mtime.empty()) hit.mtime = static_cast<int64_t>(Xapian::sortable_unserialise(mtime));
         hit.indexName = names[(*it - 1) % subCount];
+        // Neither the background model, which looks up the frequency of every
+        // word of the text in every index (a query over a library of many
+        // indexes took several times as long as over one index), nor an
+        // exhaustive search of the text: the first window holding the matches
+        // makes a good snippet at a fifth of the cost.
         std::string marked =
-            mset.snippet(document.get_data(), options.snippetBytes, stemmer,
-                         Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE,
-                         SnippetText::kStart, SnippetText::kEnd, SnippetText::kOmit);
+            mset.snippet(document.get_data(), options.snippetBytes, stemmer, 0, SnippetText::kStart,
+                         SnippetText::kEnd, SnippetText::kOmit);
         hit.snippet = SnippetText::ToPlain(marked, options.highlightStart, options.highlightEnd,
                                            options.omission);
         result.hits.push_back(std::move(hit));

@@ -128,21 +128,28 @@ void BuildIndexes(const Settings& settings) {
     std::cout << "indexed " << used << " text files\n";
 }
 
-double SecondsPerRound(LibrarySearch& search, const Settings& settings, uint64_t& matches) {
+// Seconds each query of kQueries takes, averaged over the rounds, after one
+// untimed round that warms the caches.
+std::vector<double> SecondsPerQuery(LibrarySearch& search, const Settings& settings,
+                                    uint64_t& matches) {
     SearchOptions options;
     options.maxHits = 10;
     matches = 0;
-    for (const char* query : kQueries) {  // warm-up round, not timed
+    for (const char* query : kQueries) {
         SearchResult result = search.Search(query, options);
         if (!result.ok) std::cerr << "query \"" << query << "\" failed: " << result.error << "\n";
         matches += result.estimatedMatches;
     }
-    auto start = std::chrono::steady_clock::now();
+    std::vector<double> seconds(std::size(kQueries), 0.0);
     for (int round = 0; round < settings.rounds; ++round) {
-        for (const char* query : kQueries) search.Search(query, options);
+        for (size_t q = 0; q < std::size(kQueries); ++q) {
+            auto start = std::chrono::steady_clock::now();
+            search.Search(kQueries[q], options);
+            std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+            seconds[q] += spent.count() / settings.rounds;
+        }
     }
-    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / settings.rounds;
+    return seconds;
 }
 
 }  // namespace
@@ -196,13 +203,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<IndexSource> split;
+    std::vector<IndexSource> splitSources;
     for (int p = 0; p < settings.parts; ++p) {
-        split.push_back({"part" + std::to_string(p), PartFolder(settings, p), "", ""});
+        splitSources.push_back({"part" + std::to_string(p), PartFolder(settings, p), "", ""});
     }
     LibrarySearch splitSearch;
     LibrarySearch wholeSearch;
-    OpenResult a = splitSearch.Open(split);
+    OpenResult a = splitSearch.Open(splitSources);
     OpenResult b = wholeSearch.Open({{"whole", settings.work + "/whole_index", "", ""}});
     if (!a.ok || !b.ok || !a.warnings.empty()) {
         std::cerr << "opening failed: " << a.error << b.error << "\n";
@@ -212,11 +219,20 @@ int main(int argc, char** argv) {
 
     uint64_t splitMatches = 0;
     uint64_t wholeMatches = 0;
+    std::vector<double> whole = SecondsPerQuery(wholeSearch, settings, wholeMatches);
+    std::vector<double> split = SecondsPerQuery(splitSearch, settings, splitMatches);
+    std::printf("%-24s %12s %12s %7s\n", "query", "one index", "split", "ratio");
+    double wholeSeconds = 0;
+    double splitSeconds = 0;
+    for (size_t q = 0; q < std::size(kQueries); ++q) {
+        std::printf("%-24s %9.3f ms %9.3f ms %7.2f\n", kQueries[q], whole[q] * 1000,
+                    split[q] * 1000, split[q] / whole[q]);
+        wholeSeconds += whole[q];
+        splitSeconds += split[q];
+    }
     const double queries = static_cast<double>(std::size(kQueries));
-    double wholeSeconds = SecondsPerRound(wholeSearch, settings, wholeMatches);
-    double splitSeconds = SecondsPerRound(splitSearch, settings, splitMatches);
-    std::printf("queries per round: %zu, rounds: %d, top 10 hits with snippets\n",
-                std::size(kQueries), settings.rounds);
+    std::printf("queries: %zu, rounds: %d, top 10 hits with snippets\n", std::size(kQueries),
+                settings.rounds);
     std::printf("estimated matches: whole %llu, split %llu\n",
                 static_cast<unsigned long long>(wholeMatches),
                 static_cast<unsigned long long>(splitMatches));

@@ -7,6 +7,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 BUILD="$HERE/../../build-bench-search"
 WORK="${1:-/tmp/halyn-bench-search}"
 shift || true
-cmake -S "$HERE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$HERE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target bench_search
 "$BUILD/bench_search" --work "$WORK" "$@"
