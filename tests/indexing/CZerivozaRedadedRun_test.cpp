@@ -1,4 +1,4 @@
-// Whole runs of the job on its worker thread, with test_indexer standing in
+// Whole runs of the job on its worker thread, with fake_indexer standing in
 // for wdIndexerW through the real launcher and window channel.
 #include <gtest/gtest.h>
 
@@ -54,8 +54,8 @@ class JobRun : public ::testing::Test {
     void SetUp() override {
         record_ = work_.file("record.txt");
         plan_ = work_.file("plan.txt");
-        setenv("TEST_INDEXER_RECORD", record_.c_str(), 1);
-        setenv("TEST_INDEXER_PLAN", plan_.c_str(), 1);
+        setenv("FAKE_INDEXER_RECORD", record_.c_str(), 1);
+        setenv("FAKE_INDEXER_PLAN", plan_.c_str(), 1);
         std::ofstream(plan_) << "";
     }
 
@@ -71,8 +71,8 @@ class JobRun : public ::testing::Test {
         job.Walker.BytesInList = 11;
         job.IndexFolder.AssignFromUtf8(outFolder.c_str());
         job.CollectionName.Assign(collection);
-        job.IndexerProgram.AssignFromUtf8(HALYN_BIN_DIR "/test_indexer");
-        setenv("TEST_INDEXER_STATE", Utf8(job.MakeOutputPath(u"_state.xml")).c_str(), 1);
+        job.IndexerProgram.AssignFromUtf8(HALYN_BIN_DIR "/fake_indexer");
+        setenv("FAKE_INDEXER_STATE", Utf8(job.MakeOutputPath(u"_state.xml")).c_str(), 1);
     }
 
     void RunToEnd(CZerivozaRedaded& job) {
@@ -145,7 +145,7 @@ TEST_F(JobRun, AFailedIndexHaltsTheJobWithItsErrorTextAndKeepsTheState) {
     again.CollectionName.Assign(u"c");
     again.ReadState();
     EXPECT_EQ(again.GetPercentDone(), 33);
-    again.IndexerProgram.AssignFromUtf8(HALYN_BIN_DIR "/test_indexer");
+    again.IndexerProgram.AssignFromUtf8(HALYN_BIN_DIR "/fake_indexer");
     RunToEnd(again);
     EXPECT_EQ(again.Failed.load(), 0);
     std::vector<Record> runs = ReadRecords(record_);

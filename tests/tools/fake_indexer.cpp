@@ -1,13 +1,13 @@
-// test_indexer: a stand-in for wdIndexerW that follows its contract, so the
+// fake_indexer: a stand-in for wdIndexerW that follows its contract, so the
 // job's tests run the real launcher against a real child process.
-//   test_indexer /t "TASK" [/log "LOG"]
+//   fake_indexer /t "TASK" [/log "LOG"]
 // It reads the task file, appends "IndexName|FileListName|TASK|LOG" to the
-// file named by TEST_INDEXER_RECORD, makes the index folder, shows the title
+// file named by FAKE_INDEXER_RECORD, makes the index folder, shows the title
 // "wdIndexerW - <IndexName> (<P>%)" and exits with the code that the plan
-// file named by TEST_INDEXER_PLAN gives for its index name (lines
+// file named by FAKE_INDEXER_PLAN gives for its index name (lines
 // "NAME CODE", or "NAME CODE PERCENT wait" to show PERCENT and wait, after
 // creating RECORD.running, until RECORD.go exists (then it exits with CODE)
-// or the close request comes (exit code 7). With TEST_INDEXER_STATE naming
+// or the close request comes (exit code 7). With FAKE_INDEXER_STATE naming
 // the job's state file, the NextIndex found there at start is recorded too.
 // Codes: 0 built, 2 bad command line, 3 unreadable task.
 #include <chrono>
@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
     reader.GetValue(item, "IndexPath", indexPath);
     reader.GetValue(item, "FileListName", listName);
 
-    if (const char* record = std::getenv("TEST_INDEXER_RECORD")) {
+    if (const char* record = std::getenv("FAKE_INDEXER_RECORD")) {
         std::string saved = "-";
-        if (const char* state = std::getenv("TEST_INDEXER_STATE")) {
+        if (const char* state = std::getenv("FAKE_INDEXER_STATE")) {
             DXmlReader stateReader;
             stateReader.LoadFile(state, "ZerivozaRedadedState");
             DString next;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     int code = 0;
     int percent = 100;
     bool wait = false;
-    if (const char* plan = std::getenv("TEST_INDEXER_PLAN")) {
+    if (const char* plan = std::getenv("FAKE_INDEXER_PLAN")) {
         std::ifstream in(plan);
         std::string line;
         while (std::getline(in, line)) {
@@ -69,10 +69,10 @@ int main(int argc, char** argv) {
     WindowChannel::SetTitle("wdIndexerW - " + indexName.str() + " (" + std::to_string(percent) +
                             "%)");
     if (wait) {
-        if (const char* record = std::getenv("TEST_INDEXER_RECORD")) {
+        if (const char* record = std::getenv("FAKE_INDEXER_RECORD")) {
             std::ofstream(std::string(record) + ".running") << indexName.str() << '\n';
         }
-        const char* record = std::getenv("TEST_INDEXER_RECORD");
+        const char* record = std::getenv("FAKE_INDEXER_RECORD");
         const std::string go = std::string(record ? record : "") + ".go";
         for (int i = 0; i < 600 && !StopSignal::Requested(); ++i) {
             if (record != nullptr && FileSystem::Exists(go.c_str())) {
