@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "environment/CIndexLibrary.h"
+#include "environment/WendrakeApp.h"
 #include "foundation/DDebugLog.h"
 #include "foundation/DXmlReader.h"
 #include "foundation/DXmlWriter.h"
@@ -47,12 +49,6 @@ class NamedSection {
   private:
     const char* name_;
 };
-
-// The indexer's log: "Wendrake_Halyn_Indexer.log" in the private folder of
-// the settings object, or the bare name when there is none.
-DString DefaultIndexerLogFile() {
-    return DString("Wendrake_Halyn_Indexer.log");
-}
 
 }  // namespace
 
@@ -312,7 +308,12 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
     // whatever it holds: blanks, quotes, "$" or "&" alike.
     std::string arguments = "/t " + CommandLine::Quote(taskUtf8.view());
     if (LogIndexer != 0) {
-        DString logFile = IndexerLogFile.IsEmpty() ? DefaultIndexerLogFile() : Utf8(IndexerLogFile);
+        DString logFile = Utf8(IndexerLogFile);
+        if (logFile.IsEmpty()) {
+            // In the private folder when there is one, else the bare name.
+            DWString name(u"Wendrake_Halyn_Indexer.log");
+            logFile = Utf8(Settings != nullptr ? Settings->PrivateFile(name) : name);
+        }
         arguments += " /log " + CommandLine::Quote(logFile.view());
     }
     Log("Building index: ", item.IndexPath.c_str());
@@ -355,4 +356,21 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
     Building = 0;
     return code == 0 ? 0 : -1;
 }
-void CZerivozaRedaded::RegisterIndexes() {}
+void CZerivozaRedaded::RegisterIndexes() {
+    NamedSection section("CZerivozaRedaded::RegisterIndexes");
+    CIndexLibrary library;
+    DString name, path;
+    for (int32_t i = 0; i < IndexCount; ++i) {
+        GetIndexNameAndPath(i, name, path);
+        CIndexLibraryItem item;
+        item.indexName = DWString(name);
+        item.indexPath = DWString(path);
+        if (library.findIndexByName(item.indexName) >= 0) continue;
+        if (library.findIndexByPath(item.indexPath) >= 0) continue;
+        library.addIndex(item);
+    }
+    DWString libraryPath = MakeOutputPath(u"_lib.ilb");
+    if (library.write(libraryPath) != 0)
+        Log("Could not write the index library ", Utf8(libraryPath).c_str());
+    if (Settings != nullptr) Settings->registerLibrary(libraryPath);
+}

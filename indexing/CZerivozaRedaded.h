@@ -20,6 +20,8 @@
 #include "indexing/CProgramLauncher.h"
 #include "indexing/CThreadedTask.h"
 
+class WendrakeApp;
+
 class CZerivozaRedaded : public CThreadedTask {
   public:
     CZerivozaRedaded();
@@ -85,6 +87,11 @@ class CZerivozaRedaded : public CThreadedTask {
     // in the settings object's private folder.
     DWString IndexerProgram;
     DWString IndexerLogFile;
+
+    // The process's settings object: the private folder for the indexer's
+    // log, and the user's library list that registration adds to. Without
+    // one the library file is still written but not registered.
+    WendrakeApp* Settings = nullptr;
 
     // Seconds since 1970; tests replace it to move time.
     std::function<int64_t()> Clock;

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "environment/CIndexLibrary.h"
+#include "environment/WendrakeApp.h"
 #include "indexing/CZerivozaRedaded.h"
 #include "tests/support/TempDir.h"
 
@@ -263,4 +265,43 @@ TEST_F(JobRun, NothingToIndexStillCompletes) {
     EXPECT_EQ(job.IndexCount.load(), 0);
     EXPECT_EQ(job.NextIndex.load(), 0);
     EXPECT_EQ(ReadRecords(record_).size(), 0u);
+}
+
+TEST_F(JobRun, RegistersEveryIndexOnceInTheUsersLibraryList) {
+    setenv("WENDRAKE_USER_HIVE", work_.file("user.reg").c_str(), 1);
+    setenv("WENDRAKE_MACHINE_HIVE", work_.file("machine.reg").c_str(), 1);
+    MakeSource(3);
+    // A stop after index 1: all three indexes are registered all the same.
+    std::ofstream(plan_) << "c001_index 5\n";
+    WendrakeApp settings(u"ZerivozaRedaded");
+    CZerivozaRedaded job;
+    job.Settings = &settings;
+    Prepare(job, out_.path(), u"c");
+    RunToEnd(job);
+    EXPECT_EQ(job.Failed.load(), 1);
+    CIndexLibrary library;
+    ASSERT_EQ(library.read(DWString(out_.file("c_lib.ilb").c_str())), 0);
+    ASSERT_EQ(library.getCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        std::string n = "c00" + std::to_string(i) + "_index";
+        EXPECT_EQ(Utf8(library.getItem(i).indexName), n);
+        EXPECT_EQ(Utf8(library.getItem(i).indexPath), out_.file(n));
+    }
+    const std::string first = TempDir::read(out_.file("c_lib.ilb"));
+
+    // The same job again: an identical library, listed once.
+    std::ofstream(plan_) << "";
+    CZerivozaRedaded again;
+    again.Settings = &settings;
+    Prepare(again, out_.path(), u"c");
+    RunToEnd(again);
+    EXPECT_EQ(again.Failed.load(), 0);
+    EXPECT_EQ(TempDir::read(out_.file("c_lib.ilb")), first);
+    const std::string hive = TempDir::read(work_.file("user.reg"));
+    size_t list = hive.find("\"LibraryList\"=");
+    ASSERT_NE(list, std::string::npos) << hive;
+    std::string line = hive.substr(list, hive.find('\n', list) - list);
+    size_t at = line.find("c_lib.ilb");
+    ASSERT_NE(at, std::string::npos) << hive;
+    EXPECT_EQ(line.find("c_lib.ilb", at + 1), std::string::npos) << hive;
 }
