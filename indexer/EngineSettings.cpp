@@ -1,35 +1,28 @@
 #include "indexer/EngineSettings.h"
 
 #include <string>
+#include <vector>
 
-#include "platform/Registry.h"
+#include "engine/EngineOptions.h"
+#include "environment/WendrakeApp.h"
+#include "platform/FileSystem.h"
 
-namespace {
+IndexerOptions EngineSettings::Load() {
+    // A settings object of our own: construction does no registry or file
+    // work, and only the lookups below are asked of it.
+    WendrakeApp settings(u"wdIndexerW");
+    EngineOptions engine = EngineOptions::Defaults();
+    EngineOptions::SetText(engine.noiseWordListFile, sizeof engine.noiseWordListFile,
+                           settings.getSettingText(4, false).c_str());
+    engine.indexNumbers = settings.getSettingNumber(5);
+    engine.maxWordLength = settings.getSettingNumber(6);
+    std::string stemming = settings.DataFile(DWString(u"stemming.dat")).ToUtf8().str();
+    if (!FileSystem::Exists(stemming.c_str())) stemming.clear();
+    EngineOptions::SetText(engine.stemmingRulesFile, sizeof engine.stemmingRulesFile,
+                           stemming.c_str());
 
-constexpr const char* kSettingsKey = "Software\\Wendrake Corp.\\Wendrake\\Settings";
-
-Registry::Value ReadSetting(const char* name, Registry::Type type) {
-    for (Registry::Hive hive : {Registry::Hive::CurrentUser, Registry::Hive::LocalMachine}) {
-        Registry::Value value = Registry::Read(hive, kSettingsKey, name);
-        if (value.type == type && (type != Registry::Type::String || !value.text.empty()))
-            return value;
-    }
-    return {};
-}
-
-}  // namespace
-
-EngineOptions EngineSettings::Read() {
-    EngineOptions options = EngineOptions::Defaults();
-    Registry::Value noise = ReadSetting("NoiseWordList", Registry::Type::String);
-    if (noise.type == Registry::Type::String)
-        EngineOptions::SetText(options.noiseWordListFile, sizeof options.noiseWordListFile,
-                               noise.text.c_str());
-    Registry::Value numbers = ReadSetting("IndexNumbers", Registry::Type::Dword);
-    if (numbers.type == Registry::Type::Dword)
-        options.indexNumbers = static_cast<int32_t>(numbers.number);
-    Registry::Value length = ReadSetting("MaxWordLength", Registry::Type::Dword);
-    if (length.type == Registry::Type::Dword)
-        options.maxWordLength = static_cast<int32_t>(length.number);
-    return options;
+    std::vector<std::string> folders;
+    if (settings.HavePrivateDir()) folders.push_back(settings.PrivateFolder().ToUtf8().str());
+    folders.push_back(settings.ProgramFolder().ToUtf8().str());
+    return IndexerOptions::FromEngine(engine, folders);
 }

@@ -1,13 +1,16 @@
-// EngineSettings: the engine options record as this indexer process sees
-// it: the record's defaults with the product settings that concern indexing
-// ("NoiseWordList", "IndexNumbers", "MaxWordLength" under the product's
-// "Settings" key, the current user's hive first, then the machine's) laid
-// over them. Stateless; any thread.
+// EngineSettings: the engine options as this indexer process applies them,
+// read the way the product's settings object fills the engine options record:
+// the noise word list ("NoiseWordList"), whether numbers are indexed
+// ("IndexNumbers"), the maximum word length ("MaxWordLength") from the
+// product settings (the current user's hive first, then the machine's), and
+// the stemming rules data file "stemming.dat" from the private folder, else
+// the program folder. Relative file names are looked for in those folders
+// too. Stateless; call from the main thread at start-up.
 #pragma once
 
-#include "engine/EngineOptions.h"
+#include "indexer/IndexerOptions.h"
 
 class EngineSettings {
   public:
-    static EngineOptions Read();
+    static IndexerOptions Load();
 };

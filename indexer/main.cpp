@@ -17,7 +17,6 @@
 #include "indexing/CIndexTaskTable.h"
 #include "platform/FileSystem.h"
 #include "platform/StopSignal.h"
-#include "platform/SystemInfo.h"
 #include "platform/WindowChannel.h"
 
 namespace {
@@ -91,12 +90,7 @@ int Main(int argc, char** argv) {
         return ExitCode::kUnreadableTask;
     }
 
-    std::vector<std::string> folders;
-    std::string exe = SystemInfo::ExecutablePath();
-    if (std::size_t slash = exe.rfind('/'); slash != std::string::npos)
-        folders.push_back(exe.substr(0, slash));
-    folders.push_back(".");
-    IndexerOptions options = IndexerOptions::FromEngine(EngineSettings::Read(), folders);
+    IndexerOptions options = EngineSettings::Load();
 
     for (int32_t i = 0; i < table.Items.Count(); ++i) {
         IndexTask task = ToTask(table.Items[i]);

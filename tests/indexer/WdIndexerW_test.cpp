@@ -26,6 +26,8 @@ class WdIndexerWTest : public ::testing::Test {
         // Engine settings come from hives of the test's own.
         setenv("WENDRAKE_USER_HIVE", dir.file("user.reg").c_str(), 1);
         setenv("WENDRAKE_MACHINE_HIVE", dir.file("machine.reg").c_str(), 1);
+        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     }
 
     std::string Index() const { return dir.file("out/case7003_index"); }
@@ -89,6 +91,30 @@ TEST_F(WdIndexerWTest, BuildsTheIndexOfATaskAndLogsWhatItSkipped) {
                   "Files indexed: 2\r\nFiles skipped: 2\r\nFiles excluded: 1\r\nDocuments: 2\r\n" +
                   "Bytes indexed: " + std::to_string(TempDir::read(pdf).size() + 8) +
                   "\r\nText bytes: 18\r\n");
+}
+
+TEST_F(WdIndexerWTest, EngineSettingsInTheHivesDecideWhatIsIndexed) {
+    std::string noise = dir.write("lists/noise.dat", "; noise words\r\nthe of\r\nokapi\r\n");
+    dir.write("user.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Wendrake Corp.\\Wendrake\\Settings]\r\n"
+              "\"NoiseWordList\"=\"" +
+                  noise +
+                  "\"\r\n"
+                  "\"IndexNumbers\"=dword:00000000\r\n"
+                  "\"MaxWordLength\"=dword:00000006\r\n");
+    std::string file = dir.write("docs/n.txt", "the okapi of 1984 grazes quietly");
+    ASSERT_EQ(RunIndexer({"/t", WriteTask({file})}), ExitCode::kBuilt);
+    Xapian::Database db(Index());
+    std::vector<std::string> body;
+    for (auto it = db.termlist_begin(1); it != db.termlist_end(1); ++it) {
+        std::string term = *it;
+        if (term[0] >= 'a' && term[0] <= 'z') body.push_back(term);
+    }
+    // "quietly" is longer than six bytes; the title is the file name "n.txt".
+    EXPECT_EQ(body, (std::vector<std::string>{"grazes", "n", "txt"}));
+    EXPECT_EQ(db.get_metadata(IndexSchema::kMetaStopWords), "the\nof\nokapi\n");
+    EXPECT_EQ(db.get_metadata(IndexSchema::kMetaStemLanguage), "none");
 }
 
 TEST_F(WdIndexerWTest, EachFailureHasItsOwnExitCode) {
