@@ -1,0 +1,38 @@
+// JobSettings: the inputs of an indexing job as the user last gave them,
+// kept in the application's profile section "ZerivozaRedaded": the what-to-
+// index entries (display form), filename and exclude filters, output path,
+// collection name, megabytes per index and the diagnostic-log switch. The
+// dialog and the command line load and save the same values, so a job set
+// up in one can be run from the other. A plain value; the caller owns it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "environment/AppProfile.h"
+
+struct JobSettings {
+    std::vector<std::string> entries;  // UTF-8, display form ("/data<+>")
+    std::string filenameFilters;
+    std::string excludeFilters;
+    std::string outputPath;
+    std::string collectionName;
+    uint32_t megabytesPerIndex = 1024;
+    int32_t debugLogging = 0;
+
+    // Reads every value, missing ones as their defaults.
+    static JobSettings Load(const AppProfile& profile);
+    // Writes every value except "DebugLogging", which is only ever read.
+    // False when the profile could not be written.
+    bool Save(AppProfile& profile) const;
+
+    // "FoldersToIndex": every entry in double quotes, joined by ", "; read
+    // back by splitting at newline, tab, CR, blank, comma and semicolon
+    // outside double quotes.
+    static std::string JoinEntries(const std::vector<std::string>& entries);
+    static std::vector<std::string> SplitEntries(const std::string& text);
+};
+
+// The profile section and the application name the settings live under.
+inline constexpr const char16_t* kJobSettingsSection = u"ZerivozaRedaded";
