@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 
 #include "indexer/IndexSchema.h"
 #include "search/LibrarySources.h"
+#include "search/QueryStopper.h"
 #include "search/ServerAddress.h"
 #include "search/SnippetText.h"
 
@@ -31,8 +31,8 @@ struct LibrarySearch::Impl {
     std::vector<std::string> names;  // one per sub-database, in the order added
     std::vector<std::string> warnings;
     std::string stemLanguage = kDefaultStemLanguage;
-    Xapian::SimpleStopper stopper;
-    bool hasStopWords = false;
+    // Words some index left out; the query leaves them out too.
+    QueryStopper stopper;
 
     // Opens one source by itself. Returns false with a warning line when it
     // cannot be opened.
@@ -97,13 +97,12 @@ void LibrarySearch::Impl::TakeSettings(const IndexSource& source, const Xapian::
         warnings.push_back(Describe(source) + " was stemmed as \"" + language +
                            "\"; queries are stemmed as \"" + stemLanguage + "\"");
     }
-    std::istringstream words(index.get_metadata(IndexSchema::kMetaStopWords));
-    std::string word;
-    while (std::getline(words, word)) {
-        if (!word.empty() && word.back() == '\r') word.pop_back();
-        if (word.empty()) continue;
-        stopper.add(word);
-        hasStopWords = true;
+    stopper.AddWords(index.get_metadata(IndexSchema::kMetaStopWords));
+    if (index.get_metadata(IndexSchema::kMetaIndexNumbers) == "0") stopper.StopNumbers();
+    std::string maxLength = index.get_metadata(IndexSchema::kMetaMaxWordLength);
+    if (!maxLength.empty() && maxLength.size() < 9 &&
+        maxLength.find_first_not_of("0123456789") == std::string::npos) {
+        stopper.LimitLength(static_cast<std::size_t>(std::stoul(maxLength)));
     }
 }
 
@@ -196,7 +195,7 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
     parser.set_stemmer(stemmer);
     parser.set_stemming_strategy(stemLanguage == "none" ? Xapian::QueryParser::STEM_NONE
                                                         : Xapian::QueryParser::STEM_SOME);
-    if (hasStopWords) parser.set_stopper(&stopper);
+    if (stopper.IsActive()) parser.set_stopper(&stopper);
     parser.set_default_op(options.matchAllWords ? Xapian::Query::OP_AND : Xapian::Query::OP_OR);
     parser.add_prefix("title", IndexSchema::kPrefixTitle);
     parser.add_prefix("path", IndexSchema::kPrefixPath);

@@ -321,6 +321,33 @@ TEST_F(LibrarySearchTest, StubFileNamedAsAnIndexRunsNothing) {
     EXPECT_FALSE(std::filesystem::exists(ran));
 }
 
+TEST_F(LibrarySearchTest, WordsTheIndexerLeftOutAreLeftOutOfTheQuery) {
+    TestIndex index(dir.file("numbers"));
+    index.StopWords("The\nOF\n").NoNumbers().MaxWordLength(12);
+    index.Add(
+        {"/n/report.txt", "report", "The report of 2023 on supercalifragilistic budgets.", 1, 1});
+    index.Add({"/n/other.txt", "other", "Budgets of other years.", 1, 1});
+    index.Commit();
+    LibrarySearch search;
+    ASSERT_TRUE(search.Open({{"numbers", dir.file("numbers"), "", ""}}).ok);
+    const struct {
+        const char* query;
+        const char* paths;
+    } cases[] = {
+        {"the report", "/n/report.txt\n"},
+        {"report OF budgets", "/n/report.txt\n"},
+        {"report 2023", "/n/report.txt\n"},
+        {"budgets 1,000.5", "/n/other.txt\n/n/report.txt\n"},
+        {"supercalifragilistic report", "/n/report.txt\n"},
+        {"years", "/n/other.txt\n"},
+    };
+    for (const auto& c : cases) {
+        SearchResult result = search.Search(c.query, SearchOptions());
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(SortedPaths(result), c.paths) << c.query;
+    }
+}
+
 TEST_F(LibrarySearchTest, IndexWithoutStemmingIsSearchedUnstemmed) {
     TestIndex plain(dir.file("plain"), "none");
     plain.Add({"/p/a.txt", "a", "running fast", 1, 1});

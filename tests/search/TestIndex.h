@@ -6,6 +6,7 @@
 #include <xapian.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "indexer/IndexSchema.h"
@@ -36,13 +37,28 @@ class TestIndex {
         std::string word;
         for (char c : lines + "\n") {
             if (c == '\n' || c == '\r') {
-                if (!word.empty()) stopper_.add(word);
+                if (!word.empty()) stopper_.words.insert(Xapian::Unicode::tolower(word));
                 word.clear();
             } else {
                 word.push_back(c);
             }
         }
         stopping_ = true;
+        return *this;
+    }
+
+    // Numbers left out of the documents added after, as the indexer does when
+    // it does not index numbers.
+    TestIndex& NoNumbers() {
+        db_.set_metadata(IndexSchema::kMetaIndexNumbers, "0");
+        stopper_.numbers = true;
+        stopping_ = true;
+        return *this;
+    }
+
+    TestIndex& MaxWordLength(unsigned length) {
+        db_.set_metadata(IndexSchema::kMetaMaxWordLength, std::to_string(length));
+        maxWordLength_ = length;
         return *this;
     }
 
@@ -53,6 +69,7 @@ class TestIndex {
             generator.set_stopper(&stopper_);
             generator.set_stopper_strategy(Xapian::TermGenerator::STOP_ALL);
         }
+        if (maxWordLength_ > 0) generator.set_max_word_length(maxWordLength_);
         Xapian::Document document;
         generator.set_document(document);
         generator.index_text(file.text);
@@ -80,6 +97,15 @@ class TestIndex {
   private:
     Xapian::WritableDatabase db_;
     std::string language_;
-    Xapian::SimpleStopper stopper_;
+    struct Stopper : Xapian::Stopper {
+        std::set<std::string> words;
+        bool numbers = false;
+        bool operator()(const std::string& term) const override {
+            if (numbers && term.find_first_not_of("0123456789.,") == std::string::npos) return true;
+            return words.count(term) != 0;
+        }
+    };
+    Stopper stopper_;
     bool stopping_ = false;
+    unsigned maxWordLength_ = 0;
 };

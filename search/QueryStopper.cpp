@@ -1,0 +1,35 @@
+#include "search/QueryStopper.h"
+
+#include <sstream>
+
+void QueryStopper::AddWords(const std::string& lines) {
+    std::istringstream words(lines);
+    std::string word;
+    while (std::getline(words, word)) {
+        if (!word.empty() && word.back() == '\r') word.pop_back();
+        // The indexer stops the lower-case form of each noise word.
+        if (!word.empty()) words_.insert(Xapian::Unicode::tolower(word));
+    }
+}
+
+void QueryStopper::LimitLength(std::size_t length) {
+    if (length > 0 && (maxLength_ == 0 || length < maxLength_)) maxLength_ = length;
+}
+
+bool QueryStopper::operator()(const std::string& term) const {
+    if (maxLength_ > 0 && term.size() > maxLength_) return true;
+    if (stopNumbers_ && IsNumber(term)) return true;
+    return words_.count(term) != 0;
+}
+
+bool QueryStopper::IsNumber(const std::string& term) {
+    bool digit = false;
+    for (char c : term) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c != '.' && c != ',') {
+            return false;
+        }
+    }
+    return digit;
+}
