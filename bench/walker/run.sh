@@ -80,25 +80,38 @@ for _ in 1 2; do
   fresh_out && "$WALK" "$SMALL" "$OUT" 100 >/dev/null
 done
 
+# Wall time is what the goal is about; CPU time (user + system) is printed
+# beside it because it moves less when other work shares the machine.
+cpu_of() { awk '{printf "%.2f", $1 + $2}' "$1"; }
+CPU_FILE="$(mktemp)"
+trap 'rm -f "$BUILD_LOG" "$CPU_FILE"' EXIT
 find_times=()
 walk_times=()
+find_cpu=()
+walk_cpu=()
 for i in $(seq 1 "$RUNS"); do
   t0=$(now_ns)
-  find "$SMALL" -type f -printf '%s %p\n' >/dev/null
+  /usr/bin/time -o "$CPU_FILE" -f '%U %S' find "$SMALL" -type f -printf '%s %p\n' >/dev/null
   t1=$(now_ns)
   find_times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f", (b-a)/1e9}')")
+  find_cpu+=("$(cpu_of "$CPU_FILE")")
 
   fresh_out
   t0=$(now_ns)
-  line=$("$WALK" "$SMALL" "$OUT" 100)
+  line=$(/usr/bin/time -o "$CPU_FILE" -f '%U %S' "$WALK" "$SMALL" "$OUT" 100)
   t1=$(now_ns)
   walk_times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f", (b-a)/1e9}')")
-  echo "run $i: find ${find_times[-1]} s, walk_lists ${walk_times[-1]} s ($line)"
+  walk_cpu+=("$(cpu_of "$CPU_FILE")")
+  echo "run $i: find ${find_times[-1]} s (cpu ${find_cpu[-1]}), walk_lists ${walk_times[-1]} s (cpu ${walk_cpu[-1]}) ($line)"
 done
 find_med=$(printf '%s\n' "${find_times[@]}" | median)
 walk_med=$(printf '%s\n' "${walk_times[@]}" | median)
+find_cpu_med=$(printf '%s\n' "${find_cpu[@]}" | median)
+walk_cpu_med=$(printf '%s\n' "${walk_cpu[@]}" | median)
 ratio=$(awk -v w="$walk_med" -v f="$find_med" 'BEGIN {printf "%.3f", w/f}')
+cpu_ratio=$(awk -v w="$walk_cpu_med" -v f="$find_cpu_med" 'BEGIN {printf "%.3f", (f > 0) ? w/f : 0}')
 echo "median over $RUNS runs, $FILES_SMALL files: find $find_med s, walk_lists $walk_med s, walk/find $ratio (goal <= 1.0)"
+echo "median cpu (user+sys): find $find_cpu_med s, walk_lists $walk_cpu_med s, walk/find $cpu_ratio"
 
 # Peak memory: it must not grow with the number of files.
 make_tree_once "$LARGE" "$FILES_LARGE"
