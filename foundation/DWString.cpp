@@ -69,6 +69,11 @@ int32_t DecodeUtf8(const unsigned char* in, size_t n, char16_t* out) {
     bool chainRaw = false;
     size_t i = 0;
     while (i < n) {
+        // Plain ASCII, the bulk of most names, goes straight through.
+        if (in[i] < 0x80) {
+            *o++ = static_cast<char16_t>(in[i++]);
+            continue;
+        }
         uint32_t cp = 0;
         int len = SequenceAt(in + i, n - i, cp);
         bool raw = len == 0;

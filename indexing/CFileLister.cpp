@@ -11,6 +11,11 @@ namespace {
 
 // Nothing is added to an empty text or one that already ends in a separator;
 // otherwise the platform's separator joins folder and name.
+bool HoldsLineBreak(const std::string& path) {
+    return std::memchr(path.data(), '\n', path.size()) != nullptr ||
+           std::memchr(path.data(), '\r', path.size()) != nullptr;
+}
+
 void AddTrailingSeparatorUtf8(std::string& path) {
     if (path.empty()) return;
     char last = path.back();
@@ -77,25 +82,34 @@ void CFileLister::Run() {
 
 void CFileLister::ListFolder(const DWString& path, bool recurse) {
     std::string utf8 = DString(path.c_str(), static_cast<int32_t>(path.Length())).str();
-    ListFolderUtf8(utf8, recurse);
+    ListFolderUtf8(utf8, recurse, false);
+}
+
+void CFileLister::ReportFile(const std::string& path, uint64_t size, int64_t modified) {
+    widePath_.AssignFromUtf8(path.data(), static_cast<int32_t>(path.size()));
+    currentUtf8_ = &path;
+    OnFile(widePath_, size, modified);
+    currentUtf8_ = nullptr;
 }
 
 // The path travels as UTF-8 (the bytes the file system holds) and grows and
 // shrinks in place as the walk descends, so a deep walk allocates little.
-void CFileLister::ListFolderUtf8(std::string& path, bool recurse) {
+void CFileLister::ListFolderUtf8(std::string& path, bool recurse, bool knownFolder) {
     SystemInfo::DebugOutput("ListFolder\r\n");
     widePath_.AssignFromUtf8(path.data(), static_cast<int32_t>(path.size()));
     OnStartingFolder(widePath_);
 
     FileSystem::Status status;
-    if (!path.empty() && FileSystem::Stat(path.c_str(), status) == 0 &&
+    // A subfolder met in the walk is known to be one; only an entry as the
+    // user gave it may name a file.
+    if (!knownFolder && !path.empty() && FileSystem::Stat(path.c_str(), status) == 0 &&
         status.type == FileSystem::EntryType::File && status.size != 0) {
         // A file named directly is taken as it is, without the filters.
-        if (path.find_first_of("\r\n") != std::string::npos) {
+        if (HoldsLineBreak(path)) {
             OnUnlistableFile(path);
             return;
         }
-        OnFile(widePath_, static_cast<uint64_t>(status.size), status.modified);
+        ReportFile(path, static_cast<uint64_t>(status.size), status.modified);
         return;
     }
 
@@ -111,17 +125,15 @@ void CFileLister::ListFolderUtf8(std::string& path, bool recurse) {
         path += entry.name;
         switch (entry.type) {
             case FileSystem::EntryType::Folder:
-                if (recurse) ListFolderUtf8(path, true);
+                if (recurse) ListFolderUtf8(path, true, true);
                 break;
             case FileSystem::EntryType::File:
-                if (path.find_first_of("\r\n") != std::string::npos) {
-                    if (filter_.Accept(path.c_str())) OnUnlistableFile(path);
+                if (!filter_.Accept(path.c_str())) break;
+                if (HoldsLineBreak(path)) {
+                    OnUnlistableFile(path);
                     break;
                 }
-                if (filter_.Accept(path.c_str())) {
-                    widePath_.AssignFromUtf8(path.data(), static_cast<int32_t>(path.size()));
-                    OnFile(widePath_, static_cast<uint64_t>(entry.size), entry.modified);
-                }
+                ReportFile(path, static_cast<uint64_t>(entry.size), entry.modified);
                 break;
             default:
                 // Links to folders are not descended (no cycles); sockets,

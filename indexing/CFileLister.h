@@ -54,8 +54,15 @@ class CFileLister {
     // break) is left out; the default writes its name to the diagnostic log.
     virtual void OnUnlistableFile(const std::string& utf8Path);
 
+    // While OnFile runs: the same path in UTF-8, as the file system holds
+    // it, so a hook that needs it need not convert the wide path back.
+    const std::string* CurrentUtf8Path() const { return currentUtf8_; }
+
   private:
-    void ListFolderUtf8(std::string& path, bool recurse);
+    void ListFolderUtf8(std::string& path, bool recurse, bool knownFolder);
+    void ReportFile(const std::string& path, uint64_t size, int64_t modified);
+
+    const std::string* currentUtf8_ = nullptr;
 
     DFilenameFilter filter_;
     DWStringList Folders_;

@@ -44,8 +44,12 @@ void CHalynLister::OnFile(const DWString& path, uint64_t size, int64_t modified)
         BytesInList + static_cast<int64_t>(size) > static_cast<int64_t>(BytesPerIndex)) {
         StartNewList();
     }
-    line_.AssignFromWideUtf8(path.c_str(), static_cast<int32_t>(path.Length()));
-    pending_.Append(line_);
+    if (const std::string* utf8 = CurrentUtf8Path()) {
+        pending_.Append(*utf8);
+    } else {
+        line_.AssignFromWideUtf8(path.c_str(), static_cast<int32_t>(path.Length()));
+        pending_.Append(line_);
+    }
     pending_.Append("\r\n", 2);
     if (pending_.Length() >= kListBufferBytes) FlushList();
     BytesInList += static_cast<int64_t>(size);

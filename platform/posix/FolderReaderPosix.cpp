@@ -37,8 +37,18 @@ bool FolderReader::Next(FolderEntry& entry) {
         lastError_ = errno;
         return false;
     }
-    entry = FolderEntry{};
-    entry.name = found->d_name;
+    // The name's buffer is kept from entry to entry.
+    entry.name.assign(found->d_name);
+    entry.type = EntryType::Other;
+    entry.size = 0;
+    entry.modified = 0;
+    entry.accessed = 0;
+    entry.error = 0;
+    if (entry.name == "." || entry.name == "..") {
+        // Every caller skips these; a status query would be wasted.
+        entry.type = EntryType::Folder;
+        return true;
+    }
     int dirfd = ::dirfd(dir);
     struct stat st;
     // Look at the entry itself first: a link is followed only to learn what
