@@ -1,6 +1,8 @@
 #include "indexer/IndexWriter.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "indexer/IndexSchema.h"
 #include "indexer/Utf8.h"
@@ -49,10 +51,26 @@ IndexWriter::IndexWriter(const IndexerOptions& options, std::function<bool()> st
     if (options_.maxWordLength > 0) generator_.set_max_word_length(options_.maxWordLength);
 }
 
+namespace {
+// How long a locked index is waited for: 100 ms a try.
+constexpr int kLockAttempts = 300;
+}  // namespace
+
 bool IndexWriter::Open(const std::string& folder, bool create, std::string& error) {
     try {
         int flags = create ? Xapian::DB_CREATE_OR_OVERWRITE : Xapian::DB_CREATE_OR_OPEN;
-        db_ = std::make_unique<Xapian::WritableDatabase>(folder, flags);
+        // An indexer left running by a starter that was killed may still
+        // hold the index for a moment while it stops; wait for it rather
+        // than fail the rebuild.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                db_ = std::make_unique<Xapian::WritableDatabase>(folder, flags);
+                break;
+            } catch (const Xapian::DatabaseLockError&) {
+                if (attempt >= kLockAttempts || stopRequested_()) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
         std::string stopWords;
         for (const std::string& word : options_.noiseWords) stopWords += word + "\n";
         db_->set_metadata(IndexSchema::kMetaStemLanguage, options_.stemLanguage);

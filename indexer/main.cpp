@@ -78,6 +78,7 @@ int Main(int argc, char** argv) {
     }
     if (taskPath.empty()) return Usage("no task file given");
     StopSignal::Install();
+    StopSignal::InstallOnParentExit();
 
     IndexerLog log;
     if (!logPath.empty() && !log.Open(logPath))

@@ -9,6 +9,10 @@ namespace StopSignal {
 
 void Install();
 bool Requested();
+// Also asks for the stop when the process that started this one ends (a
+// starter killed outright, say), so that a program left running on its own
+// does not hold its files. Call after Install.
+void InstallOnParentExit();
 // Sets the flag as a signal would; for callers that stop for other reasons.
 void Request();
 

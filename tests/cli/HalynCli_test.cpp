@@ -1,0 +1,194 @@
+// halyn tried as a user would: the real program, the real wdIndexerW beside
+// it, real files in a temporary folder and test hive files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ChildRun.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+const std::string kHalyn = HALYN_BIN_DIR "/halyn";
+
+class HalynCliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("WENDRAKE_USER_HIVE", hives_.file("user.reg").c_str(), 1);
+        setenv("WENDRAKE_MACHINE_HIVE", hives_.file("machine.reg").c_str(), 1);
+        setenv("XDG_DATA_HOME", hives_.file("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", hives_.file("config").c_str(), 1);
+    }
+
+    struct Result {
+        int code;
+        std::string out, err;
+    };
+    Result Halyn(const std::vector<std::string>& args) {
+        ChildRun child(kHalyn, args, hives_);
+        EXPECT_TRUE(child.Started());
+        int code = child.Wait();
+        return {code, child.Out(), child.Err()};
+    }
+
+    TempDir hives_;
+    TempDir work_;
+};
+
+size_t FilesIn(const std::string& folder) {
+    if (!std::filesystem::exists(folder)) return 0;
+    size_t n = 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(folder)) n += e.is_regular_file();
+    return n;
+}
+
+}  // namespace
+
+TEST_F(HalynCliTest, RefusesBadInputWithExitCode2AndWritesNothingButTheSettings) {
+    work_.write("src/a.txt", "alpha");
+    work_.write("afile", "not a folder");
+    const std::string src = work_.file("src");
+    const std::string out = work_.file("out");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;  // expected in standard error
+        bool savesSettings;
+    };
+    const std::vector<Case> cases = {
+        {"unknown option", {"index", "--colection", "c"}, "colection", false},
+        {"missing value", {"index", "--output"}, "--output", false},
+        {"no command", {}, "subcommand", false},
+        {"mb 0",
+         {"index", "--collection", "c", "--output", out, "--folder", src, "--mb", "0"},
+         "between 1 and 4000",
+         false},
+        {"mb 4001",
+         {"index", "--collection", "c", "--output", out, "--folder", src, "--mb", "4001"},
+         "between 1 and 4000",
+         false},
+        {"mb ten",
+         {"index", "--collection", "c", "--output", out, "--folder", src, "--mb", "ten"},
+         "positive integer",
+         false},
+        {"no folders",
+         {"index", "--collection", "c", "--output", out},
+         "No folders selected to index.",
+         true},
+        {"no output",
+         {"index", "--collection", "c", "--folder", src},
+         "Please select a folder to use for the indexes",
+         true},
+        {"output is a file",
+         {"index", "--collection", "c", "--output", work_.file("afile"), "--folder", src},
+         "(The folder you entered could not be created.)",
+         true},
+        {"output cannot be created",
+         {"index", "--collection", "c", "--output", work_.file("no/such/place"), "--folder", src},
+         "(The folder you entered could not be created.)",
+         true},
+        {"entry missing",
+         {"index", "--collection", "c", "--output", out, "--folder", work_.file("missing<+>")},
+         "no such file or folder",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(hives_.file("user.reg"));
+        Result r = Halyn(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(FilesIn(out), 0u);
+        EXPECT_FALSE(std::filesystem::exists(work_.file("no")));
+        EXPECT_EQ(std::filesystem::exists(hives_.file("user.reg")), c.savesSettings);
+    }
+}
+
+TEST_F(HalynCliTest, IndexesResumesAfterKillAndFindsAWordOfEveryIndex) {
+    // About 3,000 files of 2 kB: with 1 MB per index, six indexes.
+    const int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i) {
+        std::string word = "uniq" + std::to_string(i) + "word";
+        std::string text = "Document " + std::to_string(i) + " holds " + word + ".\n";
+        while (text.size() < 2000) text += "filler text about nothing in particular. ";
+        work_.write("src/d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".txt", text);
+    }
+    const std::string out = work_.file("out");
+    const std::vector<std::string> args = {"index",
+                                           "--collection",
+                                           "case",
+                                           "--output",
+                                           out,
+                                           "--folder",
+                                           work_.file("src") + "<+>",
+                                           "--mb",
+                                           "1"};
+
+    {
+        ChildRun first(kHalyn, args, hives_);
+        ASSERT_TRUE(first.Started());
+        // Kill it outright while the third index is being built.
+        bool third = false;
+        for (int i = 0; i < 6000 && !third; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            third = std::filesystem::exists(out + "/case_list002.WendrakeTask");
+        }
+        ASSERT_TRUE(third) << first.Err();
+        first.Signal(SIGKILL);
+        EXPECT_EQ(first.Wait(), 128 + SIGKILL);
+    }
+    Result status = Halyn({"status", "--collection", "case", "--output", out, "--json"});
+    EXPECT_EQ(status.code, 0);
+    EXPECT_NE(status.out.find("\"nextIndex\": 2"), std::string::npos) << status.out;
+
+    Result second = Halyn(args);
+    ASSERT_EQ(second.code, 0) << second.out << second.err;
+    EXPECT_NE(second.out.find("Resuming at index 3 of"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("Indexing Complete"), std::string::npos) << second.out;
+
+    // One word from a file of every list is found, in the right index.
+    int lists = 0;
+    for (; std::filesystem::exists(out + "/case_list" + (lists < 10 ? "00" : "0") +
+                                   std::to_string(lists) + ".txt");
+         ++lists) {
+        std::string name = std::string(lists < 10 ? "00" : "0") + std::to_string(lists);
+        std::string list = TempDir::read(out + "/case_list" + name + ".txt");
+        std::string path = list.substr(0, list.find("\r\n"));
+        std::string number = path.substr(path.rfind("/f") + 2);
+        number.resize(number.size() - 4);
+        Result hit = Halyn({"search", out + "/case_lib.ilb", "uniq" + number + "word", "--json"});
+        EXPECT_EQ(hit.code, 0) << hit.err;
+        EXPECT_NE(hit.out.find("\"path\": \"" + path + "\""), std::string::npos) << hit.out;
+        EXPECT_NE(hit.out.find("\"index\": \"case" + name + "_index\""), std::string::npos)
+            << hit.out;
+    }
+    EXPECT_GE(lists, 5);
+}
+
+TEST_F(HalynCliTest, StatusAndResetOfACollection) {
+    const std::string out = work_.file("out");
+    std::filesystem::create_directory(out);
+    Result none = Halyn({"status", "--collection", "c", "--output", out});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_NE(none.out.find("not started"), std::string::npos) << none.out;
+    work_.write("out/c_state.xml",
+                "<ZerivozaRedadedState><NextIndex>3</NextIndex><IndexCount>10</IndexCount>"
+                "<Bytes>6000000000</Bytes></ZerivozaRedadedState>");
+    Result partly = Halyn({"status", "--collection", "c", "--output", out, "--json"});
+    EXPECT_NE(partly.out.find("\"nextIndex\": 3, \"indexCount\": 10, \"percentDone\": 30"),
+              std::string::npos)
+        << partly.out;
+    EXPECT_NE(partly.out.find("\"bytes\": 6000000000"), std::string::npos) << partly.out;
+    Result reset = Halyn({"reset", "--collection", "c", "--output", out});
+    EXPECT_EQ(reset.code, 0) << reset.err;
+    EXPECT_NE(TempDir::read(out + "/c_state.xml").find("<NextIndex>-1</NextIndex>"),
+              std::string::npos);
+    EXPECT_EQ(Halyn({"reset", "--collection", "c", "--output", work_.file("nowhere")}).code, 2);
+}
