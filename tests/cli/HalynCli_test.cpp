@@ -146,11 +146,17 @@ TEST_F(HalynCliTest, IndexesResumesAfterKillAndFindsAWordOfEveryIndex) {
     }
     Result status = Halyn({"status", "--collection", "case", "--output", out, "--json"});
     EXPECT_EQ(status.code, 0);
-    EXPECT_NE(status.out.find("\"nextIndex\": 2"), std::string::npos) << status.out;
+    // The state names the index that was being built (or, on a machine slow
+    // enough to let it finish before the kill landed, the one after it).
+    const bool atThird = status.out.find("\"nextIndex\": 2,") != std::string::npos;
+    EXPECT_TRUE(atThird || status.out.find("\"nextIndex\": 3,") != std::string::npos)
+        << status.out;
 
     Result second = Halyn(args);
     ASSERT_EQ(second.code, 0) << second.out << second.err;
-    EXPECT_NE(second.out.find("Resuming at index 3 of"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find(atThird ? "Resuming at index 3 of" : "Resuming at index 4 of"),
+              std::string::npos)
+        << second.out;
     EXPECT_NE(second.out.find("Indexing Complete"), std::string::npos) << second.out;
 
     // One word from a file of every list is found, in the right index.
