@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/CodePoint.h"
 #include "foundation/DFile.h"
 #include "foundation/PathUtils.h"
 
@@ -42,29 +43,6 @@ size_t FindNoCaseIn(std::string_view text, std::string_view needle, size_t from)
     return std::string_view::npos;
 }
 
-// Appends a code point as UTF-8. The whole range up to U+10FFFF is kept:
-// cutting a reference to 16 bits would turn one character into another.
-// Values that are no characters (NUL, surrogates, beyond U+10FFFF) become
-// U+FFFD; a NUL would also end the item inside the name and value lists.
-void AppendUtf8(DString& out, uint32_t cp) {
-    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out.Append(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.Append(static_cast<char>(0xC0 | (cp >> 6)));
-        out.Append(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.Append(static_cast<char>(0xE0 | (cp >> 12)));
-        out.Append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.Append(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.Append(static_cast<char>(0xF0 | (cp >> 18)));
-        out.Append(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.Append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.Append(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Decodes the entity starting at text[at] == '&' into out. Returns the
 // position after it, or at + 1 with a literal "&" appended when the bytes
 // are not a known entity.
@@ -80,7 +58,11 @@ size_t DecodeEntity(std::string_view text, size_t at, DString& out) {
             for (size_t i = 1; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
                 cp = cp * 10 + static_cast<uint32_t>(name[i] - '0');
             }
-            AppendUtf8(out, cp);
+            // The whole range up to U+10FFFF is kept: cutting a reference to
+            // 16 bits would turn one character into another.
+            std::string bytes;
+            CodePoint::AppendUtf8(bytes, cp);
+            out.Append(bytes);
             return next;
         }
         const char* replacement = nullptr;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "foundation/CodePoint.h"
+
 namespace {
 
 constexpr std::size_t kFlushBytes = 64 * 1024;
@@ -63,24 +65,6 @@ char32_t LookUp(std::string_view name, const NamedEntity* begin, const NamedEnti
     const NamedEntity* at = std::lower_bound(
         begin, end, name, [](const NamedEntity& e, std::string_view n) { return e.name < n; });
     return at != end && at->name == name ? at->code : 0;
-}
-
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 bool IsSpace(char c) {
@@ -421,6 +405,6 @@ void MarkupTextExtractor::OnEntityEnd() {
     if (code == 0xA0 || code == 0x2002 || code == 0x2003 || code == 0x2009) code = ' ';
     if (code == 0xAD) return;  // a soft hyphen is invisible inside a word
     std::string bytes;
-    AppendUtf8(code, bytes);
+    CodePoint::AppendUtf8(bytes, static_cast<uint32_t>(code));
     Emit(bytes);
 }

@@ -3,26 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
+#include "foundation/CodePoint.h"
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
+namespace {
 
 // Decodes the character reference at text[i] ('&'). Returns its length, or 0
 // when it is not one, in which case the '&' stands for itself.
@@ -60,7 +43,7 @@ size_t DecodeReference(const std::string& text, size_t i, std::string& out) {
         cp = cp * (hex ? 16 : 10) + digit;
         if (cp > 0x10FFFF) return 0;
     }
-    AppendUtf8(out, cp);
+    CodePoint::AppendUtf8(out, cp);
     return semi - i + 1;
 }
 
