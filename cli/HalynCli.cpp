@@ -154,7 +154,10 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
     WendrakeApp settings(u"ZerivozaRedaded");
     settings.init();
     DDebugLog log;
-    if (debugLog) JobStarter::OpenDiagnosticLog(log, settings);
+    if (debugLog) {
+        JobStarter::OpenDiagnosticLog(log, settings);
+        out << "Diagnostic log: " << log.FileName().str() << '\n';
+    }
 
     if (s.entries.empty()) {
         err << JobMessages::kNoFolders.Shown() << '\n';
