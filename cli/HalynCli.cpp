@@ -205,12 +205,12 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
     const auto every = terminal ? std::chrono::milliseconds(500) : std::chrono::seconds(5);
     auto next = std::chrono::steady_clock::now();
     size_t shown = 0;
-    bool stopping = false;
     while (job.Finished == 0) {
-        if (!stopping && StopSignal::Requested()) {
+        if (StopSignal::Requested()) {
             // The stop protocol: the walk or the running indexer is asked to
-            // stop, and the job ends at its next check.
-            stopping = true;
+            // stop, and the job ends at its next check. It is asked again at
+            // every look, since a worker that was only just starting clears
+            // the request it had not yet seen.
             job.RequestStop();
         }
         // The elapsed time moves only when it is asked for; ask as often as

@@ -149,8 +149,7 @@ TEST_F(HalynCliTest, IndexesResumesAfterKillAndFindsAWordOfEveryIndex) {
     // The state names the index that was being built (or, on a machine slow
     // enough to let it finish before the kill landed, the one after it).
     const bool atThird = status.out.find("\"nextIndex\": 2,") != std::string::npos;
-    EXPECT_TRUE(atThird || status.out.find("\"nextIndex\": 3,") != std::string::npos)
-        << status.out;
+    EXPECT_TRUE(atThird || status.out.find("\"nextIndex\": 3,") != std::string::npos) << status.out;
 
     Result second = Halyn(args);
     ASSERT_EQ(second.code, 0) << second.out << second.err;
@@ -176,6 +175,31 @@ TEST_F(HalynCliTest, IndexesResumesAfterKillAndFindsAWordOfEveryIndex) {
             << hit.out;
     }
     EXPECT_GE(lists, 5);
+}
+
+TEST_F(HalynCliTest, SigtermRunsTheStopProtocol) {
+    for (int i = 0; i < 2000; ++i) {
+        std::string text = "Document " + std::to_string(i) + "\n";
+        while (text.size() < 2000) text += "words to index for a while. ";
+        work_.write("src/f" + std::to_string(i) + ".txt", text);
+    }
+    const std::string out = work_.file("out");
+    ChildRun run(
+        kHalyn,
+        {"index", "--collection", "c", "--output", out, "--folder", work_.file("src"), "--mb", "1"},
+        hives_);
+    ASSERT_TRUE(run.Started());
+    bool building = false;
+    for (int i = 0; i < 6000 && !building; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        building = std::filesystem::exists(out + "/c_list000.WendrakeTask");
+    }
+    ASSERT_TRUE(building) << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 130) << run.Out() << run.Err();
+    EXPECT_NE(run.Err().find("Indexing cancelled"), std::string::npos) << run.Err();
+    // The library is written after a stop too, naming every index.
+    EXPECT_TRUE(std::filesystem::exists(out + "/c_lib.ilb"));
 }
 
 TEST_F(HalynCliTest, StatusAndResetOfACollection) {
