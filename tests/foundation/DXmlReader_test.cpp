@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ struct ParseCase {
     const char* table;
     const char* expected;  // Dump of the table
 };
+
+// Test names and failure messages show the case, not its bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class DXmlReaderParse : public testing::TestWithParam<ParseCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -61,6 +62,11 @@ struct ValueCase {
     const char* value;
     const char* expected;  // the lines between the root's start and end tags
 };
+
+// Test names and failure messages show the case, not its bytes.
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class DXmlWriterValue : public testing::TestWithParam<ValueCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/indexer/TestDocuments.h"
@@ -17,6 +18,11 @@ struct MarkupCase {
     std::string title;
     std::string text;
 };
+
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const MarkupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 CaptureSink Extract(const MarkupCase& c, std::size_t pieceBytes) {
     CaptureSink sink;

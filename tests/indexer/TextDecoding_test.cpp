@@ -1,6 +1,7 @@
 // Charset detection, decoding to UTF-8 and sniffing a file's kind.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "indexer/CharsetDetector.h"
@@ -27,6 +28,11 @@ struct DecodeCase {
     std::string charset;  // what detection should find
     std::string utf8;     // the decoded text
 };
+
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextDecodingTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -76,6 +82,11 @@ struct SniffCase {
     std::string fileName;
     DocumentKind kind;
 };
+
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const SniffCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ContentSnifferTest : public ::testing::TestWithParam<SniffCase> {};
 

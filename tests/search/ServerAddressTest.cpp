@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "search/ServerAddress.h"
 
 namespace {
@@ -8,6 +10,11 @@ struct AddressCase {
     const char* text;
     const char* expected;  // ToString() of the parsed address, or nullptr when refused
 };
+
+// Test names and failure messages show the case, not its bytes.
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class ServerAddressTest : public ::testing::TestWithParam<AddressCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "search/SnippetText.h"
 
 namespace {
@@ -8,6 +10,11 @@ struct SnippetCase {
     const char* escaped;
     const char* plain;
 };
+
+// Test names and failure messages show the case, not its bytes.
+void PrintTo(const SnippetCase& c, std::ostream* os) {
+    *os << c.escaped;
+}
 
 class SnippetTextTest : public ::testing::TestWithParam<SnippetCase> {};
 
