@@ -203,7 +203,9 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
 
     const bool terminal = Terminal::IsTerminal(Terminal::Stream::Output);
     const auto every = terminal ? std::chrono::milliseconds(500) : std::chrono::seconds(5);
-    auto next = std::chrono::steady_clock::now();
+    // A terminal shows the line at once; a log gets its first line only
+    // once there is something to say.
+    auto next = std::chrono::steady_clock::now() + (terminal ? std::chrono::milliseconds(0) : every);
     size_t shown = 0;
     while (job.Finished == 0) {
         if (StopSignal::Requested()) {
