@@ -116,8 +116,9 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// UTF-16 code units to UTF-8; an unpaired surrogate keeps its own
-// three-byte form so that nothing is lost.
+// UTF-16 code units to UTF-8. A lone U+DC80..U+DCFF is the stand-in for a
+// byte that was not valid UTF-8 (see Utf8ToUtf16) and becomes that byte
+// again; any other unpaired surrogate keeps its own three-byte form.
 std::string Utf16ToUtf8(const std::vector<uint16_t>& units) {
     std::string out;
     for (size_t i = 0; i < units.size(); ++i) {
@@ -126,48 +127,60 @@ std::string Utf16ToUtf8(const std::vector<uint16_t>& units) {
             units[i + 1] <= 0xDFFF) {
             u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out.push_back(static_cast<char>(u & 0xFF));
+            continue;
         }
         AppendUtf8(out, u);
     }
     return out;
 }
 
+// UTF-8 to UTF-16 such that Utf16ToUtf8 gives back the same bytes: only
+// well-formed sequences of characters are decoded; every other byte
+// (overlong forms, surrogates, values past U+10FFFF, stray or cut bytes)
+// travels as a lone low surrogate U+DC00 + byte.
 std::vector<uint16_t> Utf8ToUtf16(const std::string& text) {
     std::vector<uint16_t> out;
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
+    auto cont = [&](size_t at, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return at < n && s[at] >= lo && s[at] <= hi;
+    };
     for (size_t i = 0; i < n;) {
         unsigned char c = s[i];
         uint32_t cp = 0;
-        int extra = 0;
+        int length = 0;
         if (c < 0x80) {
             cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            // A byte that starts no sequence travels as a lone low surrogate.
+            length = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (cont(i + 1)) {
+                cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+                length = 2;
+            }
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
+            unsigned hi = c == 0xED ? 0x9F : 0xBF;
+            if (cont(i + 1, lo, hi) && cont(i + 2)) {
+                cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+                length = 3;
+            }
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            unsigned lo = c == 0xF0 ? 0x90 : 0x80;
+            unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
+            if (cont(i + 1, lo, hi) && cont(i + 2) && cont(i + 3)) {
+                cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
+                     (s[i + 3] & 0x3Fu);
+                length = 4;
+            }
+        }
+        if (length == 0) {
             out.push_back(static_cast<uint16_t>(0xDC00 + c));
             ++i;
             continue;
         }
-        bool ok = true;
-        for (int k = 1; ok && k <= extra; ++k) {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) ok = false;
-        }
-        if (!ok) {
-            out.push_back(static_cast<uint16_t>(0xDC00 + c));
-            ++i;
-            continue;
-        }
-        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-        i += static_cast<size_t>(extra) + 1;
+        i += static_cast<size_t>(length);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));

@@ -209,6 +209,22 @@ TEST(RegistryParse, RefusesKeysAndNamesThatWouldBreakTheFile) {
     EXPECT_EQ(again.Get("Key", "a").text, "x\"\r\n[Evil]\r\n\"b\"=\"y");
 }
 
+TEST(RegistryParse, AValueWithALineBreakKeepsEveryByteOfItsText) {
+    // Such a value is stored as UTF-16 bytes; names that are not valid UTF-8
+    // (a Latin-1 folder, an overlong or surrogate form, a code point past
+    // U+10FFFF) must still come back as the very same bytes.
+    const std::string text =
+        "/data/new\nline<+>, /data/caf\xE9, /x/\xC0\x80 \xED\xA0\x80 \xED\xB2\x80 "
+        "\xF4\x90\x80\x80 \xFF, /ok/\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80";
+    Registry r("");
+    r.Parse("");
+    EXPECT_TRUE(r.SetString("Key", "a", text));
+    Registry again("");
+    again.Parse(r.Text());
+    EXPECT_EQ(again.Get("Key", "a").type, Type::String);
+    EXPECT_EQ(again.Get("Key", "a").text, text);
+}
+
 TEST(RegistryParse, ReadsAUtf16ExportAndSavesItAsUtf8) {
     std::u16string wide = u"[K]\r\n\"N\"=\"\u00e9t\u00e9 \U0001F600\"\r\n";
     std::string bytes = "\xFF\xFE";
