@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -94,6 +95,21 @@ bool EntryCanBeChecked(const std::string& path) {
     return path.rfind("\\\\", 0) != 0 && path.find("://") == std::string::npos;
 }
 
+// A relative path typed at the command line means one below the current
+// folder; the indexer runs in its own folder and the library is read from
+// anywhere, so every path the job writes down must be absolute. Rooted and
+// network paths and web addresses stay as they are; the entry's "<+>" or
+// "<depth>" marker stays at its end.
+std::string FromCurrentFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find("://") != std::string::npos)
+        return path;
+    std::error_code ec;
+    std::string here = std::filesystem::current_path(ec).string();
+    if (ec || here.empty()) return path;
+    if (here.back() != '/') here.push_back('/');
+    return here + path;
+}
+
 std::string ProgressLine(const ProgressSnapshot& s) {
     std::ostringstream line;
     line << "Files: " << ProgressDisplay::CountText(s.files)
@@ -147,6 +163,8 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
         return kExitRefused;
     }
     const bool debugLog = o.log || (o.fromSettings && s.debugLogging != 0);
+    s.outputPath = FromCurrentFolder(s.outputPath);
+    for (std::string& entry : s.entries) entry = FromCurrentFolder(entry);
 
     // Start saves the settings first, whatever the checks below decide.
     s.Save(profile);
@@ -205,7 +223,8 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
     const auto every = terminal ? std::chrono::milliseconds(500) : std::chrono::seconds(5);
     // A terminal shows the line at once; a log gets its first line only
     // once there is something to say.
-    auto next = std::chrono::steady_clock::now() + (terminal ? std::chrono::milliseconds(0) : every);
+    auto next =
+        std::chrono::steady_clock::now() + (terminal ? std::chrono::milliseconds(0) : every);
     size_t shown = 0;
     while (job.Finished == 0) {
         if (StopSignal::Requested()) {

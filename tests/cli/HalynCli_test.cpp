@@ -202,6 +202,22 @@ TEST_F(HalynCliTest, SigtermRunsTheStopProtocol) {
     EXPECT_TRUE(std::filesystem::exists(out + "/c_lib.ilb"));
 }
 
+TEST_F(HalynCliTest, RelativePathsAreTakenFromTheCurrentFolder) {
+    work_.write("src/sub/a.txt", "alpha bravo relativeword charlie\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(work_.path());
+    Result r = Halyn({"index", "--collection", "c", "--output", "out", "--folder", "src<+>"});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(TempDir::read(work_.file("out/c_list000.txt")), work_.file("src/sub/a.txt") + "\r\n");
+    EXPECT_NE(TempDir::read(work_.file("out/c_lib.ilb")).find(work_.file("out/c000_index")),
+              std::string::npos);
+    Result hit = Halyn({"search", work_.file("out/c_lib.ilb"), "relativeword", "--json"});
+    EXPECT_EQ(hit.code, 0) << hit.err;
+    EXPECT_NE(hit.out.find("\"path\": \"" + work_.file("src/sub/a.txt") + "\""), std::string::npos)
+        << hit.out;
+}
+
 TEST_F(HalynCliTest, StatusAndResetOfACollection) {
     const std::string out = work_.file("out");
     std::filesystem::create_directory(out);
