@@ -80,6 +80,8 @@ int CIndexLibrary::read(const DWString& path) {
 
     DString folder(pathUtf8);
     RemoveLastComponent(folder);
+    // A library named without a folder lies in the current folder.
+    if (folder == pathUtf8) folder.Clear();
     DXmlReader::Range rootRange = reader.ItemRange(root);
     DString value;
     if (reader.GetValue(rootRange, "Name", value) == 0) name_ = value;
@@ -146,6 +148,7 @@ int CIndexLibrary::readText(const DString& text, const DWString& path) {
 
     DString base = path.ToUtf8();
     RemoveLastComponent(base);
+    if (base == path.ToUtf8()) base.Clear();
     while (nextLine(line)) {
         std::string trimmed = TrimRight(line);
         if (IsBlank(trimmed.c_str())) continue;

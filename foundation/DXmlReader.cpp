@@ -260,8 +260,11 @@ int32_t DXmlReader::GetPathValue(Range range, const char* name, DString& out) co
         out.Clear();
         return -1;
     }
-    DString folder(sourceFile_.c_str(), static_cast<int32_t>(sourceFile_.Length()));
+    DString file(sourceFile_.c_str(), static_cast<int32_t>(sourceFile_.Length()));
+    DString folder(file);
     RemoveLastComponent(folder);
+    // A file named without a folder lies in the current folder.
+    if (folder == file) folder.Clear();
     out.Assign(values_.Get(i));
     MakeAbsolute(out, folder.c_str());
     return 0;

@@ -38,6 +38,21 @@ std::vector<std::string> Listing(const CIndexLibrary& library) {
     return out;
 }
 
+// Makes a folder the process's current folder for one test and goes back.
+class ScopedCurrentFolder {
+  public:
+    explicit ScopedCurrentFolder(const std::string& folder)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedCurrentFolder() { std::filesystem::current_path(previous_); }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
+
 TEST(CIndexLibrary, WritesTheXmlFormByteForByteAndReadsItBack) {
     TempDir dir;
     std::string file = dir.file("out/case7_lib.ilb");
@@ -125,6 +140,23 @@ TEST(CIndexLibrary, RelativeIndexPathsFollowTheLibraryWhenTheTreeMoves) {
                                   "b -> " + dir.file("moved/sub/case_index001"),
                                   "elsewhere -> /data/x",
                               }));
+}
+
+TEST(CIndexLibrary, ALibraryNamedWithoutAFolderResolvesAgainstTheCurrentFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("out/case_index000"));
+    CIndexLibrary library;
+    library.addIndex(Item("a", "case_index000"));
+    library.write(W(dir.file("out/case_lib.ilb")));
+    dir.write("out/old.ilb", "Wendrake Index Library\r\nOld\r\nb case_index000\r\n");
+
+    ScopedCurrentFolder inside(dir.file("out"));
+    CIndexLibrary xml;
+    ASSERT_EQ(xml.read(W("case_lib.ilb")), 0);
+    EXPECT_EQ(Listing(xml), (std::vector<std::string>{"a -> case_index000"}));
+    CIndexLibrary text;
+    ASSERT_EQ(text.read(W("old.ilb")), 0);
+    EXPECT_EQ(Listing(text), (std::vector<std::string>{"b -> case_index000"}));
 }
 
 TEST(CIndexLibrary, AddIndexKeepsNamesUniqueAndRefusesAKnownPath) {

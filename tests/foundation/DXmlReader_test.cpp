@@ -24,6 +24,21 @@ std::string Dump(const DXmlReader& reader) {
     return out;
 }
 
+// Makes a folder the process's current folder for one test and goes back.
+class ScopedCurrentFolder {
+  public:
+    explicit ScopedCurrentFolder(const std::string& folder)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedCurrentFolder() { std::filesystem::current_path(previous_); }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
+
 TEST(DXmlReader, ReadsBackWhatTheWriterWrote) {
     DStringList filters;
     filters.Add("*.tmp");
@@ -247,6 +262,20 @@ TEST(DXmlReader, PathValuesTravelRelativeToTheirFile) {
     out.Assign("unchanged");
     EXPECT_EQ(reader.GetPathValue(reader.All(), "p", out), 0);
     EXPECT_EQ(out.str(), dir.file("out/idx"));
+}
+
+TEST(DXmlReader, PathValuesOfAFileNamedWithoutAFolderStayInTheCurrentFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("out/idx"));
+    dir.write("out/case7_lib.ilb", "<r><p>idx</p><q>../other</q></r>");
+    ScopedCurrentFolder inside(dir.file("out"));
+    DXmlReader reader;
+    ASSERT_EQ(reader.LoadFile("case7_lib.ilb", "r"), 3);
+    DString out;
+    EXPECT_EQ(reader.GetPathValue(reader.All(), "p", out), 0);
+    EXPECT_EQ(out.str(), "idx");
+    EXPECT_EQ(reader.GetPathValue(reader.All(), "q", out), 0);
+    EXPECT_EQ(out.str(), "../other");
 }
 
 TEST(DXmlReader, MissingOrBlankFilesGiveAnEmptyTable) {
