@@ -12,6 +12,7 @@
 #include "indexer/IndexSchema.h"
 #include "indexer/MarkupTextExtractor.h"
 #include "indexer/TextDecoder.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -56,6 +57,16 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
         // Still a zip by its signature; the caller decides what to do with it.
         return ExtractResult::Skip(reason);
     }
+    uint64_t budget = kMinUnpackBytes;
+    FileSystem::Status status;
+    if (FileSystem::Stat(path.c_str(), status) == 0 && status.size > 0)
+        budget = std::max(budget, static_cast<uint64_t>(status.size) * kMaxUnpackRatio);
+    const uint64_t limit = budget;
+    bool overBudget = false;
+    auto tooLarge = [&] {
+        return ExtractResult::Skip("office document unpacks to more than " + std::to_string(limit) +
+                                   " bytes: not read");
+    };
     zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     std::vector<Part> bodyParts;
     zip_int64_t titlePart = -1;
@@ -95,27 +106,35 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
     if (contentTypes && !bodyParts.empty()) {
         format = Format::OfficeOpenXml;
         sink.Type(IndexSchema::kTypeOoxml);
-        if (titlePart >= 0) ReadPart(archive.get(), titlePart, sink, false, "dc:title");
+        if (titlePart >= 0)
+            ReadPart(archive.get(), titlePart, sink, false, "dc:title", budget, overBudget);
+        if (overBudget) return tooLarge();
         for (const Part& part : bodyParts) {
             if (sink.Stopped()) break;
-            if (!ReadPart(archive.get(), part.index, sink, true, nullptr))
+            if (!ReadPart(archive.get(), part.index, sink, true, nullptr, budget, overBudget)) {
+                if (overBudget) return tooLarge();
                 return ExtractResult::Skip("damaged office document: cannot read " + part.name);
+            }
         }
         return ExtractResult::Ok();
     }
     if (odfContent >= 0) {
         format = Format::OpenDocument;
         sink.Type(IndexSchema::kTypeOpenDocument);
-        if (odfMeta >= 0) ReadPart(archive.get(), odfMeta, sink, false, "dc:title");
-        if (!ReadPart(archive.get(), odfContent, sink, true, nullptr))
+        if (odfMeta >= 0)
+            ReadPart(archive.get(), odfMeta, sink, false, "dc:title", budget, overBudget);
+        if (overBudget) return tooLarge();
+        if (!ReadPart(archive.get(), odfContent, sink, true, nullptr, budget, overBudget)) {
+            if (overBudget) return tooLarge();
             return ExtractResult::Skip("damaged office document: cannot read content.xml");
+        }
         return ExtractResult::Ok();
     }
     return ExtractResult::Ok();
 }
 
 bool ZipOfficeExtractor::ReadPart(void* archive, long long index, TextSink& sink, bool bodyText,
-                                  const char* titleElement) {
+                                  const char* titleElement, uint64_t& budget, bool& overBudget) {
     zip_file_t* file =
         zip_fopen_index(static_cast<zip_t*>(archive), static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr) return false;
@@ -134,6 +153,13 @@ bool ZipOfficeExtractor::ReadPart(void* archive, long long index, TextSink& sink
             break;
         }
         if (n == 0 || sink.Stopped()) break;
+        if (static_cast<uint64_t>(n) > budget) {
+            budget = 0;
+            overBudget = true;
+            ok = false;
+            break;
+        }
+        budget -= static_cast<uint64_t>(n);
         text.clear();
         decoder.Decode(buffer.get(), static_cast<std::size_t>(n), text);
         markup.Feed(text);

@@ -2,11 +2,16 @@
 // Open XML (docx, xlsx, pptx: the document, shared strings or slide parts and
 // the title in docProps/core.xml) and OpenDocument (odt, ods, odp: content.xml
 // and the title in meta.xml). The XML parts stream through
-// MarkupTextExtractor, so memory stays bounded whatever they unpack to. A zip
-// archive that is neither reports NotOffice, and the caller reads it another
-// way. One per thread.
+// MarkupTextExtractor, so memory stays bounded whatever they unpack to. What
+// the parts may unpack to in all is bounded too (kMinUnpackBytes, or
+// kMaxUnpackRatio times the archive's size when that is more): a small
+// archive whose entries share one hugely compressed stream would otherwise
+// keep the indexer busy for days; such a document is skipped. A zip archive
+// that is neither reports NotOffice, and the caller reads it another way.
+// One per thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,9 +25,13 @@ class ZipOfficeExtractor {
     // it is NotOffice nothing was given to the sink.
     ExtractResult Extract(const std::string& path, TextSink& sink, Format& format);
 
+    static constexpr uint64_t kMinUnpackBytes = 64ull * 1024 * 1024;
+    static constexpr uint64_t kMaxUnpackRatio = 200;
+
   private:
-    // Streams one part of the archive through an office-mode extractor.
-    // Returns false when the part cannot be read.
+    // Streams one part of the archive through an office-mode extractor,
+    // taking what it unpacks from budget. Returns false when the part cannot
+    // be read or the budget runs out (then overBudget is set).
     bool ReadPart(void* archive, long long index, TextSink& sink, bool bodyText,
-                  const char* titleElement);
+                  const char* titleElement, uint64_t& budget, bool& overBudget);
 };
