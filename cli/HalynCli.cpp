@@ -242,7 +242,13 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
             std::string line = ProgressLine(ProgressDisplay::Take(job));
             if (terminal) {
                 const size_t width = static_cast<size_t>(Terminal::Width(Terminal::Stream::Output));
-                if (line.size() >= width) line.resize(width - 1);
+                if (line.size() >= width) {
+                    // Cut at a character boundary: the thousands separator
+                    // may be more than one byte.
+                    size_t cut = width - 1;
+                    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+                    line.resize(cut);
+                }
                 out << '\r' << line << "\x1b[K" << std::flush;
                 shown = line.size();
             } else {

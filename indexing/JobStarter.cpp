@@ -36,7 +36,10 @@ int32_t Prepare(CZerivozaRedaded& job, const JobSettings& s, bool logIndexer) {
     job.IndexFolder = Wide(s.outputPath);
     job.CollectionName = Wide(s.collectionName);
     const int32_t percent = job.GetPercentDone();
-    if (percent == 0 || percent == 100) job.Reset();
+    // Only a job part-way through resumes. A state read as over 100% (a
+    // damaged or hand-edited file) starts afresh like a finished one rather
+    // than reporting a collection complete that was never built.
+    if (percent <= 0 || percent >= 100) job.Reset();
 
     job.ExcludeFilterText = Wide(s.excludeFilters);
     job.Walker.AddExcludeFilters(job.ExcludeFilterText.c_str());

@@ -14,6 +14,7 @@
 #include "environment/CIndexLibrary.h"
 #include "environment/WendrakeApp.h"
 #include "indexing/CZerivozaRedaded.h"
+#include "indexing/JobStarter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -304,4 +305,28 @@ TEST_F(JobRun, RegistersEveryIndexOnceInTheUsersLibraryList) {
     size_t at = line.find("c_lib.ilb");
     ASSERT_NE(at, std::string::npos) << hive;
     EXPECT_EQ(line.find("c_lib.ilb", at + 1), std::string::npos) << hive;
+}
+
+TEST_F(JobRun, AStateBeyondCompleteStartsAfresh) {
+    MakeSource(2);
+    // A damaged state: more indexes built than there are.
+    out_.write("c_state.xml",
+               "<ZerivozaRedadedState><NextIndex>12</NextIndex><IndexCount>10</IndexCount>"
+               "</ZerivozaRedadedState>");
+    CZerivozaRedaded job;
+    job.IndexFolder.AssignFromUtf8(out_.path().c_str());
+    job.CollectionName.Assign(u"c");
+    job.ReadState();
+    JobSettings settings;
+    settings.entries = {src_.path()};
+    settings.outputPath = out_.path();
+    settings.collectionName = "c";
+    settings.megabytesPerIndex = 1;
+    ASSERT_EQ(JobStarter::Prepare(job, settings, false), 0);
+    EXPECT_EQ(job.NextIndex.load(), -1);
+    job.IndexerProgram.AssignFromUtf8(HALYN_BIN_DIR "/fake_indexer");
+    RunToEnd(job);
+    EXPECT_EQ(job.Failed.load(), 0);
+    EXPECT_EQ(job.IndexCount.load(), 1);
+    EXPECT_EQ(ReadRecords(record_).size(), 1u);
 }
