@@ -27,6 +27,7 @@ void FileSource::Rewind() {
     list_.clear();
     listDone_ = listPath_.empty();
     firstLine_ = true;
+    listReadFailed_ = false;
     if (!listPath_.empty()) {
         // A folder opens as a stream on some systems but cannot be read.
         if (!FileSystem::IsFolder(listPath_.c_str())) list_.open(listPath_, std::ios::binary);
@@ -56,6 +57,7 @@ bool FileSource::NextListed(Entry& entry) {
         entry.excluded = accept_ && !accept_(line);
         return true;
     }
+    if (list_.bad()) listReadFailed_ = true;
     return false;
 }
 

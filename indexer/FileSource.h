@@ -31,6 +31,9 @@ class FileSource {
     bool Open(std::string& error);
     // The next file; false after the last one.
     bool Next(Entry& entry);
+    // True when reading the list failed before its end: the entries given
+    // so far are not the whole list.
+    bool ListReadFailed() const { return listReadFailed_; }
     void Rewind();
 
   private:
@@ -46,6 +49,7 @@ class FileSource {
     std::ifstream list_;
     bool listDone_ = false;
     bool firstLine_ = true;
+    bool listReadFailed_ = false;
     std::size_t nextEntry_ = 0;
     struct PendingFolder {
         std::string path;

@@ -126,6 +126,13 @@ int IndexerRun::Run() {
         message_ = "stopped on request";
         return ExitCode::kStopped;
     }
+    if (source.ListReadFailed()) {
+        // An index of part of a list must not pass for the whole of it.
+        writer.Discard();
+        skipped.Finish();
+        return Fail(ExitCode::kMissingList,
+                    "cannot read the whole file list " + task_.fileListName);
+    }
     if (!writer.Close(error)) {
         skipped.Finish();
         return Fail(ExitCode::kDatabaseError, "cannot commit the index: " + error);

@@ -131,11 +131,19 @@ TEST_F(WdIndexerWTest, EachFailureHasItsOwnExitCode) {
         "<WendrakeIndexTask><Item><IndexName>x</IndexName><IndexPath>" + dir.file("no/such/x") +
             "</IndexPath><Actions>Create Add </Actions><FileListName>" +
             dir.file("out/case7_list003.txt") + "</FileListName></Item></WendrakeIndexTask>");
+    // A list that opens but fails part-way through reading (reading this
+    // process's memory file from its start fails with EIO) is no list.
+    std::string unreadableList =
+        dir.write("unreadable.WendrakeTask",
+                  "<WendrakeIndexTask><Item><IndexName>x</IndexName><IndexPath>" + dir.file("u") +
+                      "</IndexPath><Actions>Create Add </Actions>" +
+                      "<FileListName>/proc/self/mem</FileListName></Item></WendrakeIndexTask>");
     struct Case {
         std::vector<std::string> arguments;
         int code;
     };
     std::vector<Case> cases = {
+        {{"/t", unreadableList}, ExitCode::kMissingList},
         {{}, ExitCode::kBadCommandLine},
         {{"/t"}, ExitCode::kBadCommandLine},
         {{"/t", goodTask, "/verbose"}, ExitCode::kBadCommandLine},
