@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScopedCurrentFolder.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -37,21 +38,6 @@ std::vector<std::string> Listing(const CIndexLibrary& library) {
     }
     return out;
 }
-
-// Makes a folder the process's current folder for one test and goes back.
-class ScopedCurrentFolder {
-  public:
-    explicit ScopedCurrentFolder(const std::string& folder)
-        : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~ScopedCurrentFolder() { std::filesystem::current_path(previous_); }
-    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
-    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
-
-  private:
-    std::filesystem::path previous_;
-};
 
 TEST(CIndexLibrary, WritesTheXmlFormByteForByteAndReadsItBack) {
     TempDir dir;

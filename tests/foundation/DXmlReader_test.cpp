@@ -10,6 +10,7 @@
 
 #include "foundation/DFile.h"
 #include "foundation/DXmlWriter.h"
+#include "tests/support/ScopedCurrentFolder.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -23,21 +24,6 @@ std::string Dump(const DXmlReader& reader) {
     }
     return out;
 }
-
-// Makes a folder the process's current folder for one test and goes back.
-class ScopedCurrentFolder {
-  public:
-    explicit ScopedCurrentFolder(const std::string& folder)
-        : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~ScopedCurrentFolder() { std::filesystem::current_path(previous_); }
-    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
-    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
-
-  private:
-    std::filesystem::path previous_;
-};
 
 TEST(DXmlReader, ReadsBackWhatTheWriterWrote) {
     DStringList filters;
