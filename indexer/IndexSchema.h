@@ -110,4 +110,19 @@ inline std::string UniqueTerm(std::string_view path, int segment = 0) {
     return term;
 }
 
+// A term that counts as a number: digits with "." and "," between them.
+// When numbers are not indexed the indexer drops such terms, and the search
+// drops them from queries by the same rule, so the two can never disagree.
+inline bool IsNumberTerm(std::string_view term) {
+    bool digit = false;
+    for (char c : term) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c != '.' && c != ',') {
+            return false;
+        }
+    }
+    return digit;
+}
+
 }  // namespace IndexSchema

@@ -19,10 +19,6 @@ class NoiseWordStopper : public Xapian::Stopper {
 
     bool IsActive() const { return stopNumbers_ || !words_.empty(); }
 
-    // True for a term made of digits and the separators TermGenerator keeps
-    // inside numbers ("2024", "3.14", "1,000").
-    static bool IsNumber(const std::string& term);
-
   private:
     std::unordered_set<std::string> words_;
     bool stopNumbers_;

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "indexer/IndexSchema.h"
+
 void QueryStopper::AddWords(const std::string& lines) {
     std::istringstream words(lines);
     std::string word;
@@ -18,18 +20,6 @@ void QueryStopper::LimitLength(std::size_t length) {
 
 bool QueryStopper::operator()(const std::string& term) const {
     if (maxLength_ > 0 && term.size() > maxLength_) return true;
-    if (stopNumbers_ && IsNumber(term)) return true;
+    if (stopNumbers_ && IndexSchema::IsNumberTerm(term)) return true;
     return words_.count(term) != 0;
-}
-
-bool QueryStopper::IsNumber(const std::string& term) {
-    bool digit = false;
-    for (char c : term) {
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (c != '.' && c != ',') {
-            return false;
-        }
-    }
-    return digit;
 }

@@ -24,9 +24,6 @@ class QueryStopper : public Xapian::Stopper {
     bool operator()(const std::string& term) const override;
     std::string get_description() const override { return "QueryStopper"; }
 
-    // A word made of digits, "." and "," with at least one digit.
-    static bool IsNumber(const std::string& term);
-
   private:
     std::set<std::string> words_;
     bool stopNumbers_ = false;
