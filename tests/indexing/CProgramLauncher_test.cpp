@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/PathUtils.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -22,16 +23,6 @@ DWString Wide(const std::string& utf8) {
 
 std::string Utf8(const DWString& wide) {
     return wide.ToUtf8().str();
-}
-
-// Waits for what a child process brings about; bounded so that a broken
-// build fails instead of hanging.
-bool Eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
 }
 
 bool Exists(const std::string& path) {

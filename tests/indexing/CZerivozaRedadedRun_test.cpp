@@ -15,20 +15,13 @@
 #include "environment/WendrakeApp.h"
 #include "indexing/CZerivozaRedaded.h"
 #include "indexing/JobStarter.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 std::string Utf8(const DWString& w) {
     return w.ToUtf8().str();
-}
-
-bool Eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 1000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
 }
 
 struct Record {

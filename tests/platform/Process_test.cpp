@@ -15,21 +15,12 @@
 
 #include "platform/CommandLine.h"
 #include "platform/ProcessWindow.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 const std::string kBin = HALYN_BIN_DIR;
-
-// Waits for something another process or thread brings about; gives up
-// after a generous bound so a broken build fails instead of hanging.
-bool Eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
