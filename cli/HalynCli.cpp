@@ -57,29 +57,6 @@ DWString Wide(const std::string& text) {
     return DWString(text.c_str(), static_cast<int32_t>(text.size()));
 }
 
-// The megabytes field takes whole numbers from 1 to 4000, with the same two
-// refusals the dialog's field gives.
-bool ParseMegabytes(const std::string& text, uint32_t& value, std::string& refusal) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    uint64_t n = 0;
-    size_t digits = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        if (n < 100000) n = n * 10 + static_cast<uint64_t>(text[i] - '0');
-    }
-    while (i < text.size() && text[i] == ' ') ++i;
-    if (digits == 0 || i != text.size()) {
-        refusal = "Please enter a positive integer.";
-        return false;
-    }
-    if (n < 1 || n > 4000) {
-        refusal = "Please enter an integer between 1 and 4000.";
-        return false;
-    }
-    value = static_cast<uint32_t>(n);
-    return true;
-}
-
 // The path an entry names: without its "<+>" marker or its "<depth>".
 std::string EntryPath(const std::string& entry) {
     size_t marker = entry.rfind('<');
@@ -154,12 +131,12 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.exclude.empty() || !o.fromSettings) s.excludeFilters = o.exclude;
     if (!o.megabytes.empty()) {
         std::string refusal;
-        if (!ParseMegabytes(o.megabytes, s.megabytesPerIndex, refusal)) {
+        if (!JobSettings::ParseMegabytes(o.megabytes, s.megabytesPerIndex, refusal)) {
             err << refusal << '\n';
             return kExitRefused;
         }
-    } else if (s.megabytesPerIndex < 1 || s.megabytesPerIndex > 4000) {
-        err << "Please enter an integer between 1 and 4000.\n";
+    } else if (!JobSettings::MegabytesInRange(s.megabytesPerIndex)) {
+        err << kOutOfRange << '\n';
         return kExitRefused;
     }
     const bool debugLog = o.log || (o.fromSettings && s.debugLogging != 0);

@@ -55,3 +55,25 @@ std::vector<std::string> JobSettings::SplitEntries(const std::string& text) {
     list.SplitQuoted(text.c_str(), kDialogListDelimiters, '"');
     return list.ToVector();
 }
+
+bool JobSettings::ParseMegabytes(const std::string& text, uint32_t& value, std::string& refusal) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    uint64_t n = 0;
+    size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+        // Past 100000 the exact value no longer matters: it is out of range.
+        if (n < 100000) n = n * 10 + static_cast<uint64_t>(text[i] - '0');
+    }
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (digits == 0 || i != text.size()) {
+        refusal = kNotAWholeNumber;
+        return false;
+    }
+    if (!MegabytesInRange(static_cast<uint32_t>(n))) {
+        refusal = kOutOfRange;
+        return false;
+    }
+    value = static_cast<uint32_t>(n);
+    return true;
+}

@@ -32,7 +32,16 @@ struct JobSettings {
     // outside double quotes.
     static std::string JoinEntries(const std::vector<std::string>& entries);
     static std::vector<std::string> SplitEntries(const std::string& text);
+
+    // The megabytes field: a whole number (blanks around it allowed) from 1
+    // to 4000. Otherwise false with the refusal to show: kNotAWholeNumber or
+    // kOutOfRange.
+    static bool ParseMegabytes(const std::string& text, uint32_t& value, std::string& refusal);
+    static bool MegabytesInRange(uint32_t value) { return value >= 1 && value <= 4000; }
 };
+
+inline constexpr const char* kNotAWholeNumber = "Please enter a positive integer.";
+inline constexpr const char* kOutOfRange = "Please enter an integer between 1 and 4000.";
 
 // The profile section and the application name the settings live under.
 inline constexpr const char16_t* kJobSettingsSection = u"ZerivozaRedaded";

@@ -1,5 +1,6 @@
 #include "indexing/JobStarter.h"
 
+#include "environment/SystemUtilities.h"
 #include "environment/WendrakeApp.h"
 #include "foundation/DDebugLog.h"
 #include "foundation/DStringList.h"
@@ -11,12 +12,6 @@ namespace {
 
 DWString Wide(const std::string& text) {
     return DWString(text.c_str(), static_cast<int32_t>(text.size()));
-}
-
-// A drive root ("C:\") always counts as a folder; anything else must be one.
-bool FolderExists(const std::string& path) {
-    if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return true;
-    return FileSystem::IsFolder(path.c_str());
 }
 
 }  // namespace
@@ -49,7 +44,7 @@ int32_t Prepare(CZerivozaRedaded& job, const JobSettings& s, bool logIndexer) {
     if (s.entries.empty()) return JobMessages::kNoFolders.id;
     if (s.outputPath.empty()) return JobMessages::kNoIndexFolder.id;
     FileSystem::MakeFolder(s.outputPath.c_str());
-    if (!FolderExists(s.outputPath)) return JobMessages::kFolderNotCreated.id;
+    if (!SystemUtilities::FolderExists(s.outputPath.c_str())) return JobMessages::kFolderNotCreated.id;
 
     DStringList entries;
     for (const std::string& entry : s.entries) entries.Add(entry);

@@ -6,7 +6,7 @@
 #include "foundation/DString.h"
 #include "foundation/NumberFormat.h"
 #include "indexing/CZerivozaRedaded.h"
-#include "platform/SystemInfo.h"
+#include "environment/SystemUtilities.h"
 
 namespace ProgressDisplay {
 
@@ -60,7 +60,7 @@ std::string PercentText(int32_t percent) {
 
 std::string CountText(int32_t count) {
     DString text;
-    AppendWithThousands(text, count, SystemInfo::ThousandsSeparator().c_str());
+    AppendWithThousands(text, count, SystemUtilities::ThousandsSeparator().c_str());
     return text.str();
 }
 
