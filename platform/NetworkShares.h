@@ -1,0 +1,85 @@
+// NetworkShares: what this machine knows about network paths: the mounts it
+// has (network file systems among them, which play the part of connected
+// network drives), the folders it shares over the network, and the name it
+// is reached by. Everything is read afresh from the files named in a
+// Sources record on each call; nothing is kept. Stateless; any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace NetworkShares {
+
+// The files the facts are read from. The defaults are the system's own;
+// tests name files of their own.
+struct Sources {
+    // The kernel's mount table of this process, in mountinfo format.
+    std::string mountInfo = "/proc/self/mountinfo";
+    // Samba's configuration, whose share sections name shared folders.
+    std::string sambaConfig = "/etc/samba/smb.conf";
+    // Samba's user shares: one file per share, each with a "path=" line.
+    std::string userShareFolder = "/var/lib/samba/usershares";
+    // The name other computers reach this one by; empty means the host name.
+    std::string computerName;
+};
+
+// One line of the mount table. Every mount is reported, network or not, so
+// that a caller can tell which mount really holds a path: a local file
+// system mounted inside a network mount hides the network below it.
+struct Mount {
+    std::string mountPoint;  // where it is mounted, escapes such as \040 decoded
+    std::string fileSystem;  // the file system type: "ext4", "cifs", "nfs4", ...
+    std::string source;      // what is mounted, as the table gives it, decoded
+    // The network path of the mount point for a network file system (cifs,
+    // smb3, nfs, nfs4), with "\" between its parts; empty for any other.
+    // A cifs or smb3 source //server/share/folder becomes
+    // \\server\share\folder; an nfs source server:/export/path becomes
+    // \\server\export\path. A mount that shows only a folder inside the
+    // file system (a bind mount, say) has that folder added, unless the
+    // source already names it.
+    std::string networkName;
+};
+
+// One folder this computer shares.
+struct Share {
+    std::string name;  // the name clients use after \\computer\ .
+    // The shared folder, an absolute path without a trailing "/" (just "/"
+    // for the root). Empty when it cannot be told: none is given, it is not
+    // absolute, it holds a "%" substitution that depends on who connects, or
+    // the share's file cannot be read.
+    std::string folder;
+};
+
+// Reads the mount table in file order (a later mount of the same point lies
+// on top of an earlier one). Lines that do not have the mountinfo fields are
+// skipped. 0, or -1 with errno set and out emptied when the file cannot be
+// read.
+int ReadMounts(const char* mountInfoFile, std::vector<Mount>& out);
+
+// Reads the share sections of a Samba configuration in file order. Sections
+// [global], [homes], [printers] and [print$] are not shares; neither are
+// printer shares ("printable" or "print ok" true) nor unavailable ones
+// ("available" false). Section and key names compare without case, spaces
+// inside key names do not count, "directory" is another name for "path",
+// lines starting with "#" or ";" are comments and a line ending in "\"
+// continues on the next. A section that appears again adds to the first;
+// later keys win. 0, or -1 with errno set and out emptied when the file
+// cannot be read.
+int ReadSambaShares(const char* configFile, std::vector<Share>& out);
+
+// Reads the user shares of a folder in the order of their file names. Each
+// file is one share named by its "sharename=" line, or by the file's name
+// when it has none, and holding the folder of its "path=" line. Files whose
+// names start with "." are not shares. 0, or -1 with errno set and out
+// emptied when the folder cannot be listed.
+int ReadUserShares(const char* folder, std::vector<Share>& out);
+
+// The Samba shares, then the user shares whose names are not taken yet
+// (compared without case). A file that cannot be read adds no shares.
+std::vector<Share> LocalShares(const Sources& sources);
+
+// sources.computerName when set, otherwise the host name; empty when
+// neither is known.
+std::string ComputerName(const Sources& sources);
+
+}  // namespace NetworkShares
