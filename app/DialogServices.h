@@ -22,10 +22,10 @@ class DialogServices {
     virtual void ShowMessage(QWidget* owner, const QString& caption, const QString& text);
 
     // A folder chooser owned by owner (may be null), titled title and
-    // opening at initialFolder when that is not empty. While the user moves
-    // through the folders, statusChanged is called with the folder under
-    // the selection (where the platform's dialog reports it). True with
-    // chosen set when the user confirmed a folder of the file system.
+    // opening at initialFolder when that is not empty. Qt's own dialog shows
+    // the folder under the selection in a status line below the buttons
+    // (a desktop's native dialog shows what it shows). True with chosen set
+    // when the user confirmed a folder of the file system.
     virtual bool ChooseFolder(QWidget* owner, const QString& title, const QString& initialFolder,
                               QString& chosen);
 
