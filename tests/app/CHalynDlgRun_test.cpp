@@ -7,9 +7,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/CHalynDlg.h"
 #include "app/CWhatToIndexList.h"
@@ -38,6 +41,32 @@ class DialogRunTest : public DialogFixture {
         }
     }
 
+    void TearDown() override {
+        if (releaser_.joinable()) releaser_.join();
+    }
+
+    // The real indexer behind a gate: the first two indexes are built at
+    // once, the later ones wait while the hold file exists. The test thus
+    // always finds the job part-way through, however fast the machine.
+    void HoldFromThirdIndex(CHalynDlg& dlg) {
+        const std::string script = dir.write(
+            "gated-indexer.sh", "#!/bin/sh\ncase \"$2\" in\n  *list000* | *list001*) ;;\n"
+                                "  *) while [ -e '" + Hold() + "' ]; do sleep 0.02; done ;;\n"
+                                "esac\nexec '" + kBin + "/wdIndexerW' \"$@\"\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        dir.write("hold", "");
+        dlg.Job().IndexerProgram = DWString(script.c_str());
+    }
+    // Lets the held indexes through a little later, from another thread:
+    // the dialog's Stop blocks its caller until the job has ended.
+    void ReleaseSoon() {
+        releaser_ = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            FileSystem::Remove(Hold().c_str());
+        });
+    }
+    std::string Hold() const { return dir.file("hold"); }
+
     std::unique_ptr<CHalynDlg> Open() {
         auto dlg = std::make_unique<CHalynDlg>(settings, profile, services, log);
         dlg->Job().IndexerProgram = DWString((kBin + "/wdIndexerW").c_str());
@@ -60,11 +89,14 @@ class DialogRunTest : public DialogFixture {
         return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
     }
     static bool Enabled(CHalynDlg& dlg, int id) { return dlg.GetDlgItem(id)->isEnabled(); }
+
+    std::thread releaser_;
 };
 
 TEST_F(DialogRunTest, StartShowsProgressStopCancelsAndStartAgainResumesToCompletion) {
     auto dlg = Open();
     FillIn(*dlg);
+    HoldFromThirdIndex(*dlg);
     dlg->OnStart();
     ASSERT_TRUE(dlg->IsRunning()) << services.LastText().toStdString();
     EXPECT_FALSE(Enabled(*dlg, CHalynDlg::IDC_START));
@@ -72,7 +104,7 @@ TEST_F(DialogRunTest, StartShowsProgressStopCancelsAndStartAgainResumesToComplet
     EXPECT_FALSE(Enabled(*dlg, CHalynDlg::IDC_RESET));
 
     // The timer moves the fields while indexes are built.
-    ASSERT_TRUE(PumpUntil([&] { return dlg->Job().NextIndex >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->Job().NextIndex == 2; }));
     ASSERT_TRUE(PumpUntil([&] {
         return Edit(*dlg, CHalynDlg::IDC_FILES)->text() == QString::number(kFiles);
     }));
@@ -81,6 +113,11 @@ TEST_F(DialogRunTest, StartShowsProgressStopCancelsAndStartAgainResumesToComplet
         return qobject_cast<QProgressBar*>(dlg->GetDlgItem(CHalynDlg::IDC_OVERALL_BAR))->value() >=
                12;
     }));
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg->GetDlgItem(CHalynDlg::IDC_OVERALL_PERCENT))->text(),
+              "12.5%");
+    EXPECT_FALSE(Edit(*dlg, CHalynDlg::IDC_ELAPSED)->text().isEmpty());
+
+    ReleaseSoon();
     dlg->OnStop();
     EXPECT_FALSE(dlg->IsRunning());
     EXPECT_EQ(services.LastText(), "Indexing cancelled");
@@ -127,15 +164,17 @@ TEST_F(DialogRunTest, StartShowsProgressStopCancelsAndStartAgainResumesToComplet
 TEST_F(DialogRunTest, ClosingMidJobStopsItAndTheCommandLineResumesIt) {
     auto dlg = Open();
     FillIn(*dlg);
+    HoldFromThirdIndex(*dlg);
     dlg->OnStart();
-    ASSERT_TRUE(PumpUntil([&] { return dlg->Job().NextIndex >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->Job().NextIndex == 2; }));
+    ReleaseSoon();
     dlg->reject();
     EXPECT_FALSE(dlg->IsRunning());
     EXPECT_EQ(dlg->Job().Finished, 1);
     // Closing is not a run's outcome: no box pops up as the window goes.
     EXPECT_TRUE(services.messages.empty());
     const int32_t stoppedAt = dlg->Job().NextIndex;
-    ASSERT_GE(stoppedAt, 1);
+    ASSERT_GE(stoppedAt, 2);
     ASSERT_LT(stoppedAt, kFiles);
     dlg.reset();
 

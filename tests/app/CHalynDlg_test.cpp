@@ -250,7 +250,8 @@ TEST_F(DialogTest, SavedFoldersToIndexAreReadAsTheListTokens) {
     const SavedListCase cases[] = {
         {"C:\\A<+>, D:\\B", {"C:\\A<+>", "D:\\B"}},
         {"\"/data/a b<+>\", \"/c,d\"", {"/c,d", "/data/a b<+>"}},
-        {"\"/open<+>, /x", {"/open<+>, /x"}},
+        // An unbalanced quote runs to the end; the marker ends the name.
+        {"\"/open<+>, /x", {"/open<+>"}},
         {" ;, \r\n", {}},
     };
     for (const SavedListCase& c : cases) {
