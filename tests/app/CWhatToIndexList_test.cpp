@@ -16,6 +16,7 @@
 
 #include "app/QtText.h"
 #include "environment/AppProfile.h"
+#include "environment/MakeUncPath.h"
 #include "tests/app/FakeDialogServices.h"
 #include "tests/support/TempDir.h"
 
@@ -412,26 +413,40 @@ TEST_F(WhatToIndexListTest, CommandsOnTheCaretLineNeedOne) {
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(WhatToIndexListTest, MakeUncReplacesTheNameAndKeepsTheMarker) {
-    Load({"/srv/t<+>", "/a"});
-    std::vector<std::string> asked;
-    list->SetUncConverter([&](const DWString& name) {
-        asked.push_back(name.ToUtf8().str());
-        return DWString(u"\\\\server\\share\\t");
-    });
-    SetCaret(1);
-    list->OnCommand(CWhatToIndexList::kMakeUnc);
-    EXPECT_EQ(asked, (std::vector<std::string>{"/srv/t"}));
-    EXPECT_EQ(Shown(), (Lines{"/a", "\\\\server\\share\\t<+>"}));
-    EXPECT_EQ(list->CaretIndex(), 1);
-}
+// Make UNC on a machine whose mount table (a file of the test's own) has a
+// network share mounted inside the test's folder.
+TEST_F(WhatToIndexListTest, MakeUncReplacesTheNameOnANetworkMountAndKeepsTheMarker) {
+    std::string mounted = Folder("mnt/sub");
+    std::string local = Folder("local");
+    NetworkShares::Sources sources;
+    sources.mountInfo = dir.write("mountinfo",
+                                  "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                  "30 22 0:40 / " +
+                                      dir.file("mnt") + " rw - cifs //server/cases rw\n");
+    sources.sambaConfig = dir.file("no-smb.conf");
+    sources.userShareFolder = dir.file("no-usershares");
+    sources.computerName = "HOST";
+    list->SetUncConverter([&](const DWString& path) { return MakeUncPath(path, sources); });
+    Load({mounted + "<+>", local, "/a"});
 
-TEST_F(WhatToIndexListTest, MakeUncWithoutANetworkFormChangesNothing) {
-    Load({"/srv/t<+>", "/a"});
-    list->SetUncConverter([](const DWString&) { return DWString(u""); });
+    SetCaret(2);
+    ASSERT_EQ(list->CurrentEntry().name.str(), mounted);
+    std::unique_ptr<QMenu> menu = list->BuildContextMenu();
+    QAction* makeUnc = FindAction(*menu, "Make UNC");
+    ASSERT_NE(makeUnc, nullptr);
+    makeUnc->trigger();
+    EXPECT_EQ(Shown(), (Lines{"/a", local, "\\\\server\\cases\\sub<+>"}));
+    EXPECT_EQ(list->CaretIndex(), 2);
+
+    // A folder on no network mount has no network form: nothing changes.
     SetCaret(1);
     list->OnCommand(CWhatToIndexList::kMakeUnc);
-    EXPECT_EQ(Shown(), (Lines{"/a", "/srv/t<+>"}));
+    EXPECT_EQ(Shown(), (Lines{"/a", local, "\\\\server\\cases\\sub<+>"}));
+    EXPECT_EQ(list->CaretIndex(), 1);
+
+    // The network name is offered no second conversion.
+    SetCaret(2);
+    EXPECT_EQ(FindAction(*list->BuildContextMenu(), "Make UNC"), nullptr);
 }
 
 TEST_F(WhatToIndexListTest, ClearEmptiesLinesAndEntries) {
