@@ -374,8 +374,9 @@ void CWhatToIndexList::InsertEntry(const WhatToIndexEntry& entry) {
     int32_t position = low;
     insertItem(position, line);
     entries_.Add();
-    for (int32_t k = entries_.Count() - 1; k > position; --k) entries_[k] = entries_[k - 1];
-    entries_[position] = inserted;
+    for (int32_t k = entries_.Count() - 1; k > position; --k)
+        entries_[k] = std::move(entries_[k - 1]);
+    entries_[position] = std::move(inserted);
     rememberedPosition_ = position;
 }
 

@@ -458,7 +458,7 @@ TEST_F(WhatToIndexListTest, ClearEmptiesLinesAndEntries) {
     EXPECT_EQ(list->EntryCount(), 0);
 }
 
-TEST_F(WhatToIndexListTest, AddFolderTakesTheWindowsCaptionAndItsRememberedFolder) {
+TEST_F(WhatToIndexListTest, AddFolderTakesTheOwnersCaptionAndItsRememberedFolder) {
     std::string first = Folder("first");
     services.folderAnswer = Utf8ToQString(first);
     list->OnCommand(CWhatToIndexList::kAddFolder);
