@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QStyle>
 #include <QTimerEvent>
 #include <chrono>
 #include <string>
@@ -164,7 +166,18 @@ void CHalynDlg::BuildControls() {
     QFont font = QApplication::font();
     font.setPointSize(8);
     setFont(font);
-    const DialogUtilities::DialogUnits units(font);
+    DialogUtilities::DialogUnits units(font);
+    // Every text of the template must show whole in this font.
+    const QFontMetrics metrics(font);
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    for (const ControlTemplate& t : kTemplate) {
+        const int text = metrics.horizontalAdvance(QString::fromUtf8(t.text).trimmed());
+        if (t.kind == Kind::Static) units.Fit(text + 2, t.width);
+        if (t.kind == Kind::CheckBox) units.Fit(text + indicator + 2, t.width);
+        if (t.kind == Kind::Button || t.kind == Kind::DefaultButton) units.Fit(text + 8, t.width);
+    }
+    units_ = units;
     setFixedSize(units.X(kDialogWidth), units.Y(kDialogHeight));
 
     QFrame* frame = nullptr;
@@ -539,7 +552,13 @@ void CHalynDlg::ShowError(const QString& text) {
 void CHalynDlg::WatchStopSignal() {
     auto* watch = new QTimer(this);
     connect(watch, &QTimer::timeout, this, [this] {
-        if (StopSignal::Requested()) reject();
+        if (!StopSignal::Requested()) return;
+        // A message box open over the dialog would keep the program waiting
+        // for a click; it goes first.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != this && window->isVisible() && window->isModal()) window->close();
+        }
+        reject();
     });
     watch->start(250);
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/DialogUtilities.h"
 #include "app/HtmlHelp.h"
 #include "foundation/DStringList.h"
 #include "indexing/CZerivozaRedaded.h"
@@ -73,6 +74,9 @@ class CHalynDlg : public QDialog {
     CHalynDlg(WendrakeApp& settings, AppProfile& profile, DialogServices& services, DDebugLog& log,
               QWidget* parent = nullptr);
     ~CHalynDlg() override;
+
+    // The dialog units the template was laid out in.
+    const DialogUtilities::DialogUnits& Units() const { return units_; }
 
     // The control with the template id, or null.
     QWidget* GetDlgItem(int id) const;
@@ -149,6 +153,7 @@ class CHalynDlg : public QDialog {
     QPushButton* m_Stop = nullptr;
     QPushButton* m_Start = nullptr;
     QIcon m_Icon;
+    DialogUtilities::DialogUnits units_{QFont()};
     int m_TimerId = 0;
     CWhatToIndexList* m_WhatToIndex = nullptr;
     DStringList m_EntryTexts;

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "app/QtText.h"
 #include "indexing/ProgressDisplay.h"
@@ -57,14 +59,17 @@ DialogUnits::DialogUnits(const QFont& font) {
     // managers measure it; the height is the font's full line height.
     const int width = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    baseX_ = (width / 26 + 1) / 2;
-    baseY_ = metrics.height();
-    if (baseX_ < 1) baseX_ = 1;
-    if (baseY_ < 1) baseY_ = 1;
+    baseX_ = std::max(1, (width / 26 + 1) / 2);
+    baseY_ = std::max(1, metrics.height());
 }
 
-int DialogUnits::X(int units) const { return (units * baseX_ + 2) / 4; }
-int DialogUnits::Y(int units) const { return (units * baseY_ + 4) / 8; }
+void DialogUnits::Fit(int pixels, int widthUnits) {
+    if (widthUnits <= 0) return;
+    baseX_ = std::max(baseX_, std::ceil(pixels * 4.0 / widthUnits * 100.0) / 100.0);
+}
+
+int DialogUnits::X(int units) const { return static_cast<int>(std::lround(units * baseX_ / 4)); }
+int DialogUnits::Y(int units) const { return static_cast<int>(std::lround(units * baseY_ / 8)); }
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     // Both corners are converted, so neighbouring controls meet exactly.

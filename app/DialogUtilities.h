@@ -31,15 +31,20 @@ int FontLineHeight(const QWidget* window, const QFont& font);
 class DialogUnits {
   public:
     explicit DialogUnits(const QFont& font);
+    // Widens the horizontal unit, if need be, so that pixels fit into a
+    // box of the given width in dialog units. A font whose letters are
+    // wider for their average than the template's font would otherwise
+    // cut the end off a label.
+    void Fit(int pixels, int widthUnits);
     int X(int units) const;
     int Y(int units) const;
     QRect Rect(int x, int y, int width, int height) const;
-    int BaseX() const { return baseX_; }
-    int BaseY() const { return baseY_; }
+    double BaseX() const { return baseX_; }
+    double BaseY() const { return baseY_; }
 
   private:
-    int baseX_;
-    int baseY_;
+    double baseX_;
+    double baseY_;
 };
 
 }  // namespace DialogUtilities

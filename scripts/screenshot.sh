@@ -63,10 +63,15 @@ xdotool windowfocus --sync "$WINDOW"
 xdotool key Return
 sleep 3
 import -window "$WINDOW" "$SHOTS/indexing.png"
-# The outcome box carries the program's name as its caption.
-timeout 600 xdotool search --sync --name '^ZerivozaRedaded$' >/dev/null
+# Done when the state file says every index is built; the outcome box, which
+# carries the program's name as its caption, then shows over the dialog.
+for _ in $(seq 1200); do
+  "$ROOT/build/bin/halyn" status --collection sample --output "$OUT" | grep -q '^State: *complete' && break
+  sleep 0.5
+done
+timeout 30 xdotool search --sync --onlyvisible --name '^ZerivozaRedaded$' >/dev/null
 sleep 1
-import -window root -crop "$(xdotool getwindowgeometry "$WINDOW" | awk '/Geometry/{print $2}')+0+0" \
-  "$SHOTS/done.png"
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SHOTS/done.png"
 echo "$SHOTS/indexing.png"
 echo "$SHOTS/done.png"

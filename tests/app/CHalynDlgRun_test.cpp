@@ -115,7 +115,8 @@ TEST_F(DialogRunTest, StartShowsProgressStopCancelsAndStartAgainResumesToComplet
     }));
     EXPECT_EQ(qobject_cast<QLabel*>(dlg->GetDlgItem(CHalynDlg::IDC_OVERALL_PERCENT))->text(),
               "12.5%");
-    EXPECT_FALSE(Edit(*dlg, CHalynDlg::IDC_ELAPSED)->text().isEmpty());
+    // The clock runs while the job waits for its third index.
+    EXPECT_TRUE(PumpUntil([&] { return !Edit(*dlg, CHalynDlg::IDC_ELAPSED)->text().isEmpty(); }));
 
     ReleaseSoon();
     dlg->OnStop();
@@ -216,7 +217,7 @@ TEST_F(DialogRunTest, AFailedJobShowsItsErrorAndTheLogTellsTheRun) {
     EXPECT_TRUE(Enabled(*dlg, CHalynDlg::IDC_RESET));
 
     std::string logText;
-    const std::string logFile = settings.PrivateFile(DWString(u"Wendrake_Halyn.log")).ToUtf8().str();
+    const std::string logFile = dir.file("data/Wendrake/Wendrake_Halyn.log");
     ASSERT_EQ(FileSystem::ReadWholeFile(logFile.c_str(), logText), 0) << logFile;
     for (const std::string& line :
          {std::string("Wendrake Zerivoza Redaded\r\n"), std::string("Version: Jun 15 2003\r\n"),

@@ -103,7 +103,8 @@ QString TextOf(QWidget* w) {
 TEST_F(DialogTest, ControlsStandWhereTheTemplatePutsThemWithTheirTexts) {
     auto dlg = Open();
     EXPECT_EQ(dlg->windowTitle(), "Zerivoza Redaded");
-    const DialogUtilities::DialogUnits units(dlg->font());
+    const DialogUtilities::DialogUnits& units = dlg->Units();
+    EXPECT_GE(units.BaseX(), DialogUtilities::DialogUnits(dlg->font()).BaseX());
     EXPECT_EQ(dlg->size(), QSize(units.X(343), units.Y(286)));
     for (const TemplateRow& row : kControls) {
         SCOPED_TRACE(row.id);
@@ -120,6 +121,12 @@ TEST_F(DialogTest, ControlsStandWhereTheTemplatePutsThemWithTheirTexts) {
           "Files to index:", "Bytes to index", "Progress", "Current index progress",
           "Elapsed time     ", "Remaining"}) {
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    }
+    // No label is cut: each text fits the width its control was given.
+    for (QLabel* label : dlg->findChildren<QLabel*>()) {
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text().trimmed()),
+                  label->width())
+            << label->text().toStdString();
     }
     EXPECT_TRUE(qobject_cast<QPushButton*>(dlg->GetDlgItem(1001))->isDefault());
     EXPECT_TRUE(Edit(*dlg, 1002)->isReadOnly());
@@ -377,11 +384,11 @@ TEST_F(DialogTest, BrowsePutsTheChosenFolderInPlaceAndRemembersIt) {
     profile.WriteProfileStringW(u"ZerivozaRedaded", u"CollectionName", u"c");
     auto dlg = Open();
 
-    services.folderAnswer.clear();  // cancelled
+    services.folderAnswer.reset();  // cancelled
     dlg->OnCommand(CHalynDlg::IDC_BROWSE);
     EXPECT_EQ(Edit(*dlg, 1000)->text(), "");
-    ASSERT_EQ(services.folderTitles.size(), 1u);
-    EXPECT_EQ(services.folderTitles[0], "Select Output Folder");
+    ASSERT_EQ(services.folderRequests.size(), 1u);
+    EXPECT_EQ(services.folderRequests[0].title, "Select Output Folder");
 
     services.folderAnswer = QString::fromStdString(chosen);
     dlg->OnCommand(CHalynDlg::IDC_BROWSE);
@@ -392,9 +399,9 @@ TEST_F(DialogTest, BrowsePutsTheChosenFolderInPlaceAndRemembersIt) {
 
     // The typed folder is where the chooser starts.
     Edit(*dlg, 1000)->setText(QString::fromStdString(dir.path()));
-    services.folderAnswer.clear();
+    services.folderAnswer.reset();
     dlg->OnCommand(CHalynDlg::IDC_BROWSE);
-    EXPECT_EQ(services.folderStarts.back(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(services.folderRequests.back().initialFolder, QString::fromStdString(dir.path()));
 }
 
 TEST_F(DialogTest, TheListButtonsAreTheListsCommands) {
@@ -405,7 +412,7 @@ TEST_F(DialogTest, TheListButtonsAreTheListsCommands) {
     qobject_cast<QPushButton*>(dlg->GetDlgItem(1072))->click();
     ASSERT_EQ(dlg->List().EntryCount(), 1);
     EXPECT_EQ(dlg->List().EntryAt(0).DisplayForm().str(), folder + "<+>");
-    EXPECT_EQ(services.folderTitles.back(), "Zerivoza Redaded");
+    EXPECT_EQ(services.folderRequests.back().title, "Zerivoza Redaded");
 
     dlg->List().item(0)->setSelected(true);
     qobject_cast<QPushButton*>(dlg->GetDlgItem(1071))->click();

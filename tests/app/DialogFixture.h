@@ -1,7 +1,6 @@
-// DialogFixture: what the dialog's tests share: hives, data and settings
-// folders of the test's own, the process's settings object and log, and a
-// DialogServices that records what would have been shown and answers the
-// choosers as the test tells it, so no test blocks on a modal box.
+// DialogFixture: what the main dialog's tests share: hives, data and
+// settings folders of the test's own, the process's settings object and
+// log, and the fake desktop services, so no test blocks on a modal box.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,52 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/DialogServices.h"
 #include "environment/AppProfile.h"
 #include "environment/WendrakeApp.h"
 #include "foundation/DDebugLog.h"
+#include "tests/app/FakeDialogServices.h"
 #include "tests/support/TempDir.h"
-
-struct ShownMessage {
-    QString caption;
-    QString text;
-};
-
-class RecordingServices : public DialogServices {
-  public:
-    void ShowMessage(QWidget* /*owner*/, const QString& caption, const QString& text) override {
-        messages.push_back({caption, text});
-        if (onMessage) onMessage();
-    }
-    bool ChooseFolder(QWidget* /*owner*/, const QString& title, const QString& initialFolder,
-                      QString& chosen) override {
-        folderTitles.push_back(title);
-        folderStarts.push_back(initialFolder);
-        if (folderAnswer.isEmpty()) return false;
-        chosen = folderAnswer;
-        return true;
-    }
-    bool ChooseFiles(QWidget* /*owner*/, QStringList& files) override {
-        if (filesAnswer.isEmpty()) return false;
-        files = filesAnswer;
-        return true;
-    }
-    bool OpenUrl(const QUrl& url) override {
-        opened.push_back(url);
-        return openSucceeds;
-    }
-
-    QString LastText() const { return messages.empty() ? QString() : messages.back().text; }
-
-    std::vector<ShownMessage> messages;
-    std::function<void()> onMessage;
-    std::vector<QString> folderTitles;
-    std::vector<QString> folderStarts;
-    QString folderAnswer;  // empty: the chooser is cancelled
-    QStringList filesAnswer;
-    std::vector<QUrl> opened;
-    bool openSucceeds = true;
-};
 
 class DialogFixture : public ::testing::Test {
   protected:
@@ -70,6 +28,12 @@ class DialogFixture : public ::testing::Test {
         setenv("WENDRAKE_MACHINE_HIVE", dir.file("machine.reg").c_str(), 1);
         setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+        // A private folder of the test's own, so the diagnostic log never
+        // lands in whatever folder the tests run from.
+        dir.write("machine.reg",
+                  "Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Wendrake Corp.\\Wendrake\\Settings]\r\n"
+                  "\"PrivateDir\"=\"%%AppData%%/Wendrake\"\r\n");
         settings.init();
     }
 
@@ -91,5 +55,5 @@ class DialogFixture : public ::testing::Test {
     WendrakeApp settings{u"ZerivozaRedaded"};
     AppProfile profile{u"Wendrake Corp.", u"ZerivozaRedaded"};
     DDebugLog log;
-    RecordingServices services;
+    FakeDialogServices services;
 };

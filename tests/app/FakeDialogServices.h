@@ -49,13 +49,16 @@ class FakeDialogServices : public DialogServices {
     }
     bool OpenUrl(const QUrl& url) override {
         opened.push_back(url);
-        return true;
+        return openSucceeds;
     }
+
+    QString LastText() const { return messages.empty() ? QString() : messages.back().text; }
 
     std::vector<Message> messages;
     std::vector<FolderRequest> folderRequests;
     std::vector<QWidget*> fileOwners;
     std::vector<QUrl> opened;
+    bool openSucceeds = true;                // false: no browser could be asked
     std::optional<QString> folderAnswer;     // none: the chooser is cancelled
     std::optional<QStringList> filesAnswer;  // none: the chooser is cancelled
 };
