@@ -18,6 +18,7 @@
 #include "app/DialogServices.h"
 #include "app/QtText.h"
 #include "environment/MakeUncPath.h"
+#include "environment/SystemUtilities.h"
 #include "foundation/PathUtils.h"
 #include "platform/FileSystem.h"
 
@@ -27,13 +28,7 @@ const char16_t* Units(const QString& text) {
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
-// A drive root ("C:\") always counts as a folder, whether or not it can be
-// reached; any other name must be a folder (or a link to one).
-bool FolderExists(const DString& name) {
-    DWString wide(name);
-    if (wide.Length() >= 3 && wide[1] == u':' && wide[2] == u'\\') return true;
-    return !name.IsEmpty() && FileSystem::IsFolder(name.c_str());
-}
+bool FolderExists(const DString& name) { return SystemUtilities::FolderExists(name.c_str()); }
 
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

@@ -7,6 +7,7 @@ PACKAGES=(
   libxapian-dev xapian-tools
   libpoppler-cpp-dev libzip-dev libuchardet-dev
   libcli11-dev
+  locales
   qt6-base-dev
 )
 missing=()

@@ -13,5 +13,5 @@ echo "== normal build =="
 ctest --test-dir "$ROOT/build" --output-on-failure -j"$(nproc)"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-"$ROOT/scripts/build.sh" "$ROOT/build-asan" -DHALYN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DHALYN_BUILD_DIALOG=OFF
+"$ROOT/scripts/build.sh" "$ROOT/build-asan" -DHALYN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ctest --test-dir "$ROOT/build-asan" --output-on-failure -j"$(nproc)"

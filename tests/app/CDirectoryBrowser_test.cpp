@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -36,6 +38,9 @@ struct TitleCase {
     std::optional<QString> ownerCaption;  // none: no owner
     const char* expected;
 };
+
+// Cases print as their label in test names and failures.
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.label; }
 
 class TitleTest : public DirectoryBrowserTest, public ::testing::WithParamInterface<TitleCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ struct ChoiceCase {
     Texts buffer;  // the strings the buffer holds
     int32_t count;
 };
+
+// Cases print as their label in test names and failures.
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.label; }
 
 class MultiSelectTest : public ::testing::TestWithParam<ChoiceCase> {};
 

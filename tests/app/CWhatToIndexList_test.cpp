@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -162,6 +164,9 @@ struct AddCase {
     std::vector<std::string> expected;
 };
 
+// Cases print as their label in test names and failures.
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.label; }
+
 class AddEntryTest : public WhatToIndexListTest, public ::testing::WithParamInterface<AddCase> {};
 
 TEST_P(AddEntryTest, FollowsTheDuplicateRules) {
@@ -232,6 +237,9 @@ struct MenuCase {
     std::string entry;  // display form; "$" stands for the test's folder
     std::string expected;
 };
+
+// Cases print as their label in test names and failures.
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.label; }
 
 const char* const kTail = "-|Clear list|Add file...|Add folder...";
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <string>
 
@@ -14,6 +16,9 @@ struct FormCase {
     int32_t includeSubfolders;
     const char* display;
 };
+
+// Cases print as their label in test names and failures.
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.label; }
 
 class DisplayFormTest : public ::testing::TestWithParam<FormCase> {};
 
@@ -66,6 +71,9 @@ struct ReadCase {
     int32_t depth;
     int32_t includeSubfolders;
 };
+
+// Cases print as their label in test names and failures.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
 
 class ReadDisplayFormTest : public ::testing::TestWithParam<ReadCase> {};
 

@@ -238,3 +238,28 @@ TEST_F(HalynCliTest, StatusAndResetOfACollection) {
               std::string::npos);
     EXPECT_EQ(Halyn({"reset", "--collection", "c", "--output", work_.file("nowhere")}).code, 2);
 }
+
+TEST_F(HalynCliTest, CountsAreGroupedWithTheThousandsSeparatorOfTheUsersLocale) {
+    // A German locale of the test's own, compiled from the system's locale
+    // sources: its numbers are grouped with a period.
+    const std::string locales = hives_.file("locales");
+    std::filesystem::create_directories(locales);
+    ChildRun make("/usr/bin/localedef", {"-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"},
+                  hives_);
+    ASSERT_EQ(make.Wait(), 0) << make.Err();
+    work_.write("out/big_state.xml",
+                "<ZerivozaRedadedState><NextIndex>1</NextIndex><IndexCount>4</IndexCount>"
+                "<FileCount>1234567</FileCount><FolderCount>3</FolderCount><Bytes>5</Bytes>"
+                "<Elapsed>0</Elapsed></ZerivozaRedadedState>");
+    setenv("LOCPATH", locales.c_str(), 1);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    Result german = Halyn({"status", "--collection", "big", "--output", work_.file("out")});
+    unsetenv("LOCPATH");
+    // A locale that gives no separator falls back to the comma.
+    setenv("LC_ALL", "C", 1);
+    Result plain = Halyn({"status", "--collection", "big", "--output", work_.file("out")});
+    unsetenv("LC_ALL");
+    EXPECT_EQ(german.code, 0) << german.err;
+    EXPECT_NE(german.out.find("Files:       1.234.567\n"), std::string::npos) << german.out;
+    EXPECT_NE(plain.out.find("Files:       1,234,567\n"), std::string::npos) << plain.out;
+}
