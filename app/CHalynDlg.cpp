@@ -553,8 +553,9 @@ void CHalynDlg::WatchStopSignal() {
     auto* watch = new QTimer(this);
     connect(watch, &QTimer::timeout, this, [this] {
         if (!StopSignal::Requested()) return;
-        // A message box open over the dialog would keep the program waiting
-        // for a click; it goes first.
+        // A menu or message box open over the dialog would keep the program
+        // waiting for a click; they go first.
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window != this && window->isVisible() && window->isModal()) window->close();
         }

@@ -89,7 +89,10 @@ CWhatToIndexList::CWhatToIndexList(QWidget* parent, DialogServices& services, Ap
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragDropMode(QAbstractItemView::NoDragDrop);
-    setUniformItemSizes(true);
+    // Long paths scroll sideways rather than lose their ends; every line is
+    // measured for its own width.
+    setUniformItemSizes(false);
+    setTextElideMode(Qt::ElideNone);
     // The list keeps its own case-insensitive order; Qt's sort is case-sensitive.
     setSortingEnabled(false);
     DragAcceptFiles(false);
