@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Halyn builds and tests with. Safe to run again.
+# Installs the Debian packages Halyn builds and tests with, and any further
+# packages named as arguments (a script's own tools). Safe to run again.
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -9,6 +10,7 @@ PACKAGES=(
   libcli11-dev
   locales
   qt6-base-dev
+  "$@"
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,17 +8,7 @@
 # build/screenshots, so the user's own settings are left alone.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-"$ROOT/scripts/install-deps.sh"
-extra=()
-for p in xvfb xdotool imagemagick fonts-dejavu-core; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || extra+=("$p")
-done
-if ((${#extra[@]})); then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${extra[@]}"
-fi
+"$ROOT/scripts/install-deps.sh" xvfb xdotool imagemagick fonts-dejavu-core
 "$ROOT/scripts/build.sh" "$ROOT/build"
 
 SHOTS="$ROOT/build/screenshots"
