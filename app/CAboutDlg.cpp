@@ -21,10 +21,10 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     icon->setGeometry(units.Rect(11, 12, 20, 20));
     auto* name = new QLabel(QStringLiteral("Wendrake Zerivoza Redaded"), this);
     name->setGeometry(units.Rect(40, 10, 130, 8));
-    auto* line = new QLabel(
-        QStringLiteral("Halyn %1: many indexes, searched as one. GPL-3.0-or-later.")
-            .arg(QStringLiteral(HALYN_VERSION)),
-        this);
+    auto* line =
+        new QLabel(QStringLiteral("Halyn %1: many indexes, searched as one. GPL-3.0-or-later.")
+                       .arg(QStringLiteral(HALYN_VERSION)),
+                   this);
     line->setGeometry(units.Rect(40, 25, 188, 20));
     line->setWordWrap(true);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

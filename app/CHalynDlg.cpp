@@ -11,8 +11,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QStyle>
+#include <QTimer>
 #include <QTimerEvent>
 #include <chrono>
 #include <string>
@@ -286,7 +286,9 @@ void CHalynDlg::OnInitDialog() {
     SyncOutputPath();
 }
 
-QWidget* CHalynDlg::GetDlgItem(int id) const { return DialogUtilities::GetDlgItem(this, id); }
+QWidget* CHalynDlg::GetDlgItem(int id) const {
+    return DialogUtilities::GetDlgItem(this, id);
+}
 
 bool CHalynDlg::UpdateData(bool save) {
     exchanging_ = true;
@@ -298,8 +300,7 @@ bool CHalynDlg::UpdateData(bool save) {
         m_CollectionName = collectionEdit_->text();
         uint32_t megabytes = 0;
         std::string refusal;
-        if (JobSettings::ParseMegabytes(ToUtf8String(megabytesEdit_->text()), megabytes,
-                                        refusal)) {
+        if (JobSettings::ParseMegabytes(ToUtf8String(megabytesEdit_->text()), megabytes, refusal)) {
             m_MegabytesPerIndex = megabytes;
             m_DebugLogging = debugLogBox_->isChecked() ? 1 : 0;
         } else {
@@ -541,7 +542,8 @@ void CHalynDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 void CHalynDlg::ShowMessage(int id, const char* fallback) {
     QString text = QString::fromUtf8(StringTable::Load(id));
-    if (text.isEmpty() && fallback != nullptr && *fallback != '\0') text = QString::fromUtf8(fallback);
+    if (text.isEmpty() && fallback != nullptr && *fallback != '\0')
+        text = QString::fromUtf8(fallback);
     services_.ShowMessage(this, ToQString(profile_.ApplicationName()), text);
 }
 

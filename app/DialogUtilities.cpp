@@ -68,8 +68,12 @@ void DialogUnits::Fit(int pixels, int widthUnits) {
     baseX_ = std::max(baseX_, std::ceil(pixels * 4.0 / widthUnits * 100.0) / 100.0);
 }
 
-int DialogUnits::X(int units) const { return static_cast<int>(std::lround(units * baseX_ / 4)); }
-int DialogUnits::Y(int units) const { return static_cast<int>(std::lround(units * baseY_ / 8)); }
+int DialogUnits::X(int units) const {
+    return static_cast<int>(std::lround(units * baseX_ / 4));
+}
+int DialogUnits::Y(int units) const {
+    return static_cast<int>(std::lround(units * baseY_ / 8));
+}
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     // Both corners are converted, so neighbouring controls meet exactly.

@@ -14,7 +14,9 @@
 inline QString ToQString(const DWString& text) {
     return QString::fromUtf16(text.c_str(), static_cast<qsizetype>(text.Length()));
 }
-inline QString ToQString(const DString& utf8) { return ToQString(DWString(utf8)); }
+inline QString ToQString(const DString& utf8) {
+    return ToQString(DWString(utf8));
+}
 inline QString Utf8ToQString(const std::string& utf8) {
     return ToQString(DWString(utf8.c_str(), static_cast<int32_t>(utf8.size())));
 }
@@ -22,5 +24,9 @@ inline DWString ToDWString(const QString& text) {
     return DWString(reinterpret_cast<const char16_t*>(text.utf16()),
                     static_cast<int32_t>(text.size()));
 }
-inline DString ToDString(const QString& text) { return ToDWString(text).ToUtf8(); }
-inline std::string ToUtf8String(const QString& text) { return ToDString(text).str(); }
+inline DString ToDString(const QString& text) {
+    return ToDWString(text).ToUtf8();
+}
+inline std::string ToUtf8String(const QString& text) {
+    return ToDString(text).str();
+}

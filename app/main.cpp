@@ -10,4 +10,6 @@ WendrakeApp theSettings(u"ZerivozaRedaded");
 CHalynApp theApp;
 DDebugLog theLog;
 
-int main(int argc, char** argv) { return theApp.InitInstance(argc, argv, theSettings, theLog); }
+int main(int argc, char** argv) {
+    return theApp.InitInstance(argc, argv, theSettings, theLog);
+}

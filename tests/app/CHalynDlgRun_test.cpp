@@ -49,10 +49,14 @@ class DialogRunTest : public DialogFixture {
     // once, the later ones wait while the hold file exists. The test thus
     // always finds the job part-way through, however fast the machine.
     void HoldFromThirdIndex(CHalynDlg& dlg) {
-        const std::string script = dir.write(
-            "gated-indexer.sh", "#!/bin/sh\ncase \"$2\" in\n  *list000* | *list001*) ;;\n"
-                                "  *) while [ -e '" + Hold() + "' ]; do sleep 0.02; done ;;\n"
-                                "esac\nexec '" + kBin + "/wdIndexerW' \"$@\"\n");
+        const std::string script =
+            dir.write("gated-indexer.sh",
+                      "#!/bin/sh\ncase \"$2\" in\n  *list000* | *list001*) ;;\n"
+                      "  *) while [ -e '" +
+                          Hold() +
+                          "' ]; do sleep 0.02; done ;;\n"
+                          "esac\nexec '" +
+                          kBin + "/wdIndexerW' \"$@\"\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         dir.write("hold", "");
         dlg.Job().IndexerProgram = DWString(script.c_str());
@@ -105,9 +109,8 @@ TEST_F(DialogRunTest, StartShowsProgressStopCancelsAndStartAgainResumesToComplet
 
     // The timer moves the fields while indexes are built.
     ASSERT_TRUE(PumpUntil([&] { return dlg->Job().NextIndex == 2; }));
-    ASSERT_TRUE(PumpUntil([&] {
-        return Edit(*dlg, CHalynDlg::IDC_FILES)->text() == QString::number(kFiles);
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Edit(*dlg, CHalynDlg::IDC_FILES)->text() == QString::number(kFiles); }));
     EXPECT_TRUE(Edit(*dlg, CHalynDlg::IDC_BYTES)->text().endsWith("  k"));
     EXPECT_TRUE(PumpUntil([&] {
         return qobject_cast<QProgressBar*>(dlg->GetDlgItem(CHalynDlg::IDC_OVERALL_BAR))->value() >=

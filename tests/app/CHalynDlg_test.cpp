@@ -124,8 +124,7 @@ TEST_F(DialogTest, ControlsStandWhereTheTemplatePutsThemWithTheirTexts) {
     }
     // No label is cut: each text fits the width its control was given.
     for (QLabel* label : dlg->findChildren<QLabel*>()) {
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text().trimmed()),
-                  label->width())
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text().trimmed()), label->width())
             << label->text().toStdString();
     }
     EXPECT_TRUE(qobject_cast<QPushButton*>(dlg->GetDlgItem(1001))->isDefault());
@@ -136,7 +135,7 @@ TEST_F(DialogTest, ControlsStandWhereTheTemplatePutsThemWithTheirTexts) {
 
 TEST_F(DialogTest, TabGoesThroughTheControlsInTemplateOrder) {
     auto dlg = Open();
-    const std::vector<int> expected = {1005, 1000, 1004, 1342, 1072, 1071, 1075, 1347, 1346, 1010,
+    const std::vector<int> expected = {1005, 1000, 1004, 1342, 1072, 1071,  1075, 1347, 1346, 1010,
                                        1002, 1009, 1001, 1003, 1008, 57670, 1016, 1017, 1018};
     std::vector<int> order;
     QWidget* w = dlg->GetDlgItem(1005);
@@ -161,9 +160,9 @@ TEST_F(DialogTest, AnEmptyProfileShowsTheDefaultsAndOpeningAndClosingWritesNothi
         EXPECT_FALSE(Enabled(*dlg, 1008));
         dlg->reject();
     }
-    for (const char16_t* key : {u"FilenameFilters", u"ExcludeFilters", u"OutputPath",
-                                u"CollectionName", u"MegabytesPerIndex", u"DebugLogging",
-                                u"FoldersToIndex"}) {
+    for (const char16_t* key :
+         {u"FilenameFilters", u"ExcludeFilters", u"OutputPath", u"CollectionName",
+          u"MegabytesPerIndex", u"DebugLogging", u"FoldersToIndex"}) {
         EXPECT_EQ(Saved(key), "<none>");
         EXPECT_EQ(profile.GetProfileIntW(u"ZerivozaRedaded", key, -7), static_cast<uint32_t>(-7));
     }
@@ -352,7 +351,8 @@ TEST_F(DialogTest, TheOutputFolderShowsItsJobsStateAndResetStartsItAfresh) {
     WriteState(partly, u"case7", 1, 4);
     FileSystem::MakeFolders(other.c_str());
     profile.WriteProfileStringW(u"ZerivozaRedaded", u"CollectionName", u"case7");
-    profile.WriteProfileStringW(u"ZerivozaRedaded", u"OutputPath", DWString(partly.c_str()).c_str());
+    profile.WriteProfileStringW(u"ZerivozaRedaded", u"OutputPath",
+                                DWString(partly.c_str()).c_str());
 
     auto dlg = Open();
     EXPECT_TRUE(Enabled(*dlg, 1008));
@@ -394,8 +394,9 @@ TEST_F(DialogTest, BrowsePutsTheChosenFolderInPlaceAndRemembersIt) {
     dlg->OnCommand(CHalynDlg::IDC_BROWSE);
     EXPECT_EQ(Edit(*dlg, 1000)->text(), QString::fromStdString(chosen));
     EXPECT_TRUE(Enabled(*dlg, 1008));  // the chosen folder's state was read
-    EXPECT_EQ(profile.GetProfileStringW(u"DirectoryBrowser", u"Select Output Folder").ToUtf8().str(),
-              chosen);
+    EXPECT_EQ(
+        profile.GetProfileStringW(u"DirectoryBrowser", u"Select Output Folder").ToUtf8().str(),
+        chosen);
 
     // The typed folder is where the chooser starts.
     Edit(*dlg, 1000)->setText(QString::fromStdString(dir.path()));
