@@ -141,7 +141,7 @@ DWString ByLocalShare(const DWString& path, const NetworkShares::Sources& source
 }  // namespace
 
 DWString MakeUncPath(const DWString& path) {
-    return MakeUncPath(path, NetworkShares::Sources());
+    return MakeUncPath(path, NetworkShares::ProcessSources());
 }
 
 DWString MakeUncPath(const DWString& path, const NetworkShares::Sources& sources) {

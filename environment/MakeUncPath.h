@@ -23,6 +23,8 @@
 // path that is already a network path, one on no network mount and in no
 // shared folder, and one with a backslash in a name (a network path could
 // not tell it from a separator) give an empty result.
+// Reads the process's sources (NetworkShares::ProcessSources), the same that
+// the platform opens network paths with.
 DWString MakeUncPath(const DWString& path);
 
 // The same, reading the mount table, share lists and computer name that

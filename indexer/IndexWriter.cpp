@@ -6,6 +6,7 @@
 
 #include "indexer/IndexSchema.h"
 #include "indexer/Utf8.h"
+#include "platform/NetworkShares.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ std::size_t LastBoundary(const std::string& text, std::size_t limit) {
     return 0;
 }
 
+// The name after the last separator; in a network path (\\server\share\...)
+// "\" separates too.
 std::string FileName(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
+    std::size_t slash = path.find_last_of(NetworkShares::IsNetworkPath(path.c_str()) ? "/\\" : "/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -5,22 +5,25 @@
 #include "foundation/DDebugLog.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderReader.h"
+#include "platform/NetworkShares.h"
 #include "platform/SystemInfo.h"
 
 namespace {
 
-// Nothing is added to an empty text or one that already ends in a separator;
-// otherwise the platform's separator joins folder and name.
 bool HoldsLineBreak(const std::string& path) {
     return std::memchr(path.data(), '\n', path.size()) != nullptr ||
            std::memchr(path.data(), '\r', path.size()) != nullptr;
 }
 
+// Nothing is added to an empty text or one that already ends in a separator.
+// A network path (\\server\share\...) goes on with its own "\", so the
+// files below it keep the network form; otherwise the platform's separator
+// joins folder and name.
 void AddTrailingSeparatorUtf8(std::string& path) {
     if (path.empty()) return;
     char last = path.back();
     if (last == '/' || last == '\\') return;
-    path.push_back(FileSystem::kSeparator);
+    path.push_back(NetworkShares::IsNetworkPath(path.c_str()) ? '\\' : FileSystem::kSeparator);
 }
 
 }  // namespace

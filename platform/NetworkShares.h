@@ -1,10 +1,13 @@
 // NetworkShares: what this machine knows about network paths: the mounts it
 // has (network file systems among them, which play the part of connected
 // network drives), the folders it shares over the network, and the name it
-// is reached by. Everything is read afresh from the files named in a
-// Sources record on each call; nothing is kept. Stateless; any thread.
+// is reached by. The reading functions read afresh from the files named in
+// a Sources record on each call and keep nothing. LocalPath, which the
+// platform's file functions use to open network paths, keeps what it read
+// for the process (see there). Any thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,9 @@ struct Sources {
     std::string userShareFolder = "/var/lib/samba/usershares";
     // The name other computers reach this one by; empty means the host name.
     std::string computerName;
+    // For LocalPath only: how long after a reading a lookup that finds
+    // nothing may read the files again, in milliseconds.
+    int64_t rereadAfterMs = 1000;
 };
 
 // One line of the mount table. Every mount is reported, network or not, so
@@ -81,5 +87,47 @@ std::vector<Share> LocalShares(const Sources& sources);
 // sources.computerName when set, otherwise the host name; empty when
 // neither is known.
 std::string ComputerName(const Sources& sources);
+
+// Opening network paths. FileSystem and FolderReader reach a network path
+// \\server\share\rest through LocalPath below; any other path goes to the
+// system as it is.
+
+// When this environment variable is set (and not empty), the process reads
+// the mount table it names instead of /proc/self/mountinfo. It lets a test
+// give a program it starts the test's own mounts.
+inline constexpr const char* kMountTableVariable = "WENDRAKE_MOUNT_TABLE";
+
+// The sources the process resolves network paths with: the system's own
+// (the mount table as kMountTableVariable says) until SetSources.
+Sources ProcessSources();
+// Replaces the process's sources; what was read from the old ones is
+// dropped, so the next lookup reads the new ones.
+void SetSources(const Sources& sources);
+
+// A path that begins with two backslashes is a network path.
+inline bool IsNetworkPath(const char* path) {
+    return path != nullptr && path[0] == '\\' && path[1] == '\\';
+}
+
+// The local path through which the network path \\server\share\rest is
+// reached. "\" and "/" both separate its parts; server and share must be
+// named, and empty parts and "." in the rest are dropped. Found in this
+// order:
+// - The network mount whose network name the path continues, comparing
+//   parts without ASCII case: its mount point followed by the rest, joined
+//   with "/". A longer network name wins (a mount of \\server\share\Data
+//   before one of \\server\share), then the later mount. A mount that does
+//   not really hold the local path (another mount lies on top of its point,
+//   or on the folder the rest leads to) does not serve it.
+// - When server is the computer's name and share one of its local shares
+//   (both without ASCII case): the share's folder followed by the rest.
+// 0 with out set; otherwise -1 and out empty, errno ENOENT when nothing
+// serves the path (like a share that is offline), EACCES when the rest
+// holds ".." (it could lead out of the share) and EINVAL for a path that is
+// not a network path.
+// The mounts and shares are read once and kept for the process; when a
+// lookup finds nothing they are read again, at most once in
+// sources.rereadAfterMs, so a share mounted later is found. Any thread.
+int LocalPath(const char* networkPath, std::string& out);
 
 }  // namespace NetworkShares

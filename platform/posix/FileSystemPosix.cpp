@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/posix/SystemName.h"
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
 
@@ -79,11 +80,13 @@ Handle Open(const char* path, const OpenOptions& options) {
     // O_TRUNC needs write access; on a read-only open it is left to the
     // caller's own size handling.
     if (!options.write) flags &= ~O_TRUNC;
+    SystemName name(path);
+    if (name.get() == nullptr) return kInvalidHandle;
     // A pipe or device could block its reader for ever: open without
     // waiting, then refuse anything that is not a regular file.
     int fd;
     do {
-        fd = ::open(path, flags | O_NONBLOCK, 0666);
+        fd = ::open(name.get(), flags | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return kInvalidHandle;
     struct stat st;
@@ -199,13 +202,15 @@ int Stat(const char* path, Status& status) {
         errno = EINVAL;
         return -1;
     }
+    SystemName name(path);
+    if (name.get() == nullptr) return -1;
     struct stat st;
-    if (::stat(path, &st) != 0) return -1;
+    if (::stat(name.get(), &st) != 0) return -1;
     Fill(st, status);
-    FillCreated(AT_FDCWD, path, 0, status);
+    FillCreated(AT_FDCWD, name.get(), 0, status);
     if (status.type == EntryType::Folder) {
         struct stat link;
-        if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (::lstat(name.get(), &link) == 0 && S_ISLNK(link.st_mode)) {
             status.type = EntryType::SymlinkToFolder;
         }
     }
@@ -228,7 +233,9 @@ int MakeFolder(const char* path) {
         errno = EINVAL;
         return -1;
     }
-    return ::mkdir(path, 0777) == 0 ? 0 : -1;
+    SystemName name(path);
+    if (name.get() == nullptr) return -1;
+    return ::mkdir(name.get(), 0777) == 0 ? 0 : -1;
 }
 
 int MakeFolders(const char* path) {
@@ -236,14 +243,16 @@ int MakeFolders(const char* path) {
         errno = EINVAL;
         return -1;
     }
-    if (IsFolder(path)) return 0;
-    std::string text(path);
+    SystemName name(path);
+    if (name.get() == nullptr) return -1;
+    if (IsFolder(name.get())) return 0;
+    std::string text(name.get());
     for (size_t i = 1; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '/') continue;
         std::string part = text.substr(0, i);
         if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return -1;
     }
-    if (IsFolder(path)) return 0;
+    if (IsFolder(name.get())) return 0;
     errno = ENOTDIR;
     return -1;
 }
@@ -253,7 +262,11 @@ int Rename(const char* from, const char* to) {
         errno = EINVAL;
         return -1;
     }
-    return ::rename(from, to) == 0 ? 0 : -1;
+    SystemName fromName(from);
+    if (fromName.get() == nullptr) return -1;
+    SystemName toName(to);
+    if (toName.get() == nullptr) return -1;
+    return ::rename(fromName.get(), toName.get()) == 0 ? 0 : -1;
 }
 
 int Remove(const char* path) {
@@ -261,7 +274,9 @@ int Remove(const char* path) {
         errno = EINVAL;
         return -1;
     }
-    return ::unlink(path) == 0 ? 0 : -1;
+    SystemName name(path);
+    if (name.get() == nullptr) return -1;
+    return ::unlink(name.get()) == 0 ? 0 : -1;
 }
 
 int RemoveFolder(const char* path) {
@@ -269,7 +284,9 @@ int RemoveFolder(const char* path) {
         errno = EINVAL;
         return -1;
     }
-    return ::rmdir(path) == 0 ? 0 : -1;
+    SystemName name(path);
+    if (name.get() == nullptr) return -1;
+    return ::rmdir(name.get()) == 0 ? 0 : -1;
 }
 
 int WriteFileAtomically(const char* path, std::string_view bytes) {
@@ -277,6 +294,9 @@ int WriteFileAtomically(const char* path, std::string_view bytes) {
         errno = EINVAL;
         return -1;
     }
+    SystemName name(path);
+    if (name.get() == nullptr) return -1;
+    path = name.get();
     static std::atomic<unsigned> counter{0};
     std::string target(path);
     std::string temp;

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/FolderReader.h"
+#include "platform/posix/SystemName.h"
 
 using FileSystem::EntryType;
 
@@ -19,7 +20,12 @@ int FolderReader::Open(const char* path) {
         lastError_ = errno = ENOENT;
         return -1;
     }
-    DIR* dir = ::opendir(path);
+    SystemName name(path);
+    if (name.get() == nullptr) {
+        lastError_ = errno;
+        return -1;
+    }
+    DIR* dir = ::opendir(name.get());
     if (dir == nullptr) {
         lastError_ = errno;
         return -1;

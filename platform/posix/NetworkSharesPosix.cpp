@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -235,6 +239,189 @@ std::vector<std::string> JoinContinuedLines(std::string_view text) {
     return logical;
 }
 
+// What LocalPath resolves with: the facts of one reading of the sources,
+// with the names lowered for comparison.
+struct Table {
+    struct NetworkMount {
+        size_t index;                    // into mountPoints
+        std::vector<std::string> parts;  // server, share, folders; lowered
+    };
+    std::vector<std::string> mountPoints;  // every mount, in file order
+    std::vector<NetworkMount> network;
+    std::string computer;       // lowered; empty when unknown
+    std::vector<Share> shares;  // names lowered; only those with a folder
+};
+
+Table ReadTable(const Sources& sources) {
+    Table table;
+    std::vector<Mount> mounts;
+    // A table that cannot be read has no network mounts.
+    ReadMounts(sources.mountInfo.c_str(), mounts);
+    for (size_t i = 0; i < mounts.size(); ++i) {
+        table.mountPoints.push_back(mounts[i].mountPoint);
+        if (mounts[i].networkName.size() < 3) continue;
+        std::vector<std::string> parts =
+            Components(Lower(std::string_view(mounts[i].networkName).substr(2)), "\\");
+        if (!parts.empty()) table.network.push_back(Table::NetworkMount{i, std::move(parts)});
+    }
+    table.computer = Lower(ComputerName(sources));
+    for (Share& share : LocalShares(sources)) {
+        if (share.folder.empty() || share.name.empty()) continue;
+        table.shares.push_back(Share{Lower(share.name), std::move(share.folder)});
+    }
+    return table;
+}
+
+// base followed by the parts, "/" between each two.
+std::string Joined(const std::string& base, const std::vector<std::string_view>& parts) {
+    std::string out = base;
+    for (std::string_view part : parts) {
+        if (out.empty() || out.back() != '/') out += '/';
+        out += part;
+    }
+    return out;
+}
+
+// The mount that holds a local path: the longest mount point that the path
+// equals or continues after a "/", the later of two on the same point.
+size_t HoldingMount(const Table& table, const std::string& path) {
+    size_t best = table.mountPoints.size();
+    size_t bestLength = 0;
+    for (size_t i = 0; i < table.mountPoints.size(); ++i) {
+        const std::string& point = table.mountPoints[i];
+        if (path.compare(0, point.size(), point) != 0) continue;
+        if (path.size() > point.size() && point.back() != '/' && path[point.size()] != '/') {
+            continue;
+        }
+        if (best == table.mountPoints.size() || point.size() >= bestLength) {
+            best = i;
+            bestLength = point.size();
+        }
+    }
+    return best;
+}
+
+// A network path split after its two backslashes.
+struct NetworkParts {
+    std::string server;  // lowered
+    // The share and the folders below it as written, without empty parts
+    // and "."; the share is never empty.
+    std::vector<std::string_view> names;
+};
+
+// Splits a network path; -1 with errno set when it names no share or holds
+// "..".
+int SplitNetworkPath(std::string_view path, NetworkParts& out) {
+    std::vector<std::string_view> parts;
+    size_t i = 2;
+    for (;;) {
+        size_t end = path.find_first_of("\\/", i);
+        if (end == std::string_view::npos) end = path.size();
+        parts.push_back(path.substr(i, end - i));
+        if (end == path.size()) break;
+        i = end + 1;
+    }
+    for (std::string_view part : parts) {
+        if (part == "..") {
+            errno = EACCES;
+            return -1;
+        }
+    }
+    if (parts.size() < 2 || parts[0].empty() || parts[1].empty() || parts[0] == "." ||
+        parts[1] == ".") {
+        errno = ENOENT;
+        return -1;
+    }
+    out.server = Lower(parts[0]);
+    for (size_t k = 1; k < parts.size(); ++k) {
+        if (!parts[k].empty() && parts[k] != ".") out.names.push_back(parts[k]);
+    }
+    return 0;
+}
+
+bool Resolve(const Table& table, const NetworkParts& path, std::string& out) {
+    // The network mounts whose name the path continues, best first.
+    std::vector<const Table::NetworkMount*> candidates;
+    for (const Table::NetworkMount& mount : table.network) {
+        const std::vector<std::string>& name = mount.parts;
+        if (name.size() > path.names.size() + 1 || name[0] != path.server) continue;
+        bool matches = true;
+        for (size_t k = 1; matches && k < name.size(); ++k) {
+            matches = name[k] == Lower(path.names[k - 1]);
+        }
+        if (matches) candidates.push_back(&mount);
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Table::NetworkMount* a, const Table::NetworkMount* b) {
+                  return a->parts.size() != b->parts.size() ? a->parts.size() > b->parts.size()
+                                                            : a->index > b->index;
+              });
+    for (const Table::NetworkMount* mount : candidates) {
+        // What the name leaves unsaid lies below the mount point; for a
+        // name of the server alone (an nfs export of its root) that starts
+        // with the share.
+        std::vector<std::string_view> below(
+            path.names.begin() + static_cast<std::ptrdiff_t>(mount->parts.size() - 1),
+            path.names.end());
+        std::string local = Joined(table.mountPoints[mount->index], below);
+        // Another mount on the point or on a folder below hides the network
+        // there.
+        if (HoldingMount(table, local) == mount->index) {
+            out = std::move(local);
+            return true;
+        }
+    }
+    if (!table.computer.empty() && path.server == table.computer) {
+        std::string share = Lower(path.names[0]);
+        for (const Share& known : table.shares) {
+            if (known.name != share) continue;
+            out = Joined(known.folder,
+                         std::vector<std::string_view>(path.names.begin() + 1, path.names.end()));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The process's sources and what was last read from them.
+struct ProcessState {
+    std::mutex mutex;
+    Sources sources;
+    std::shared_ptr<const Table> table;
+    std::chrono::steady_clock::time_point readAt;
+
+    ProcessState() {
+        const char* mountTable = std::getenv(kMountTableVariable);
+        if (mountTable != nullptr && *mountTable != '\0') sources.mountInfo = mountTable;
+    }
+};
+
+ProcessState& State() {
+    static ProcessState state;
+    return state;
+}
+
+// Set while this thread reads the sources: a source named by a network
+// path would otherwise have to be resolved by the reading it is part of.
+thread_local bool readingSources = false;
+
+// The facts to resolve with; read now when nothing was read yet, or, after a
+// lookup that found nothing, when the last reading is old enough.
+std::shared_ptr<const Table> CurrentTable(bool afterMiss) {
+    ProcessState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto now = std::chrono::steady_clock::now();
+    if (state.table == nullptr ||
+        (afterMiss &&
+         now - state.readAt >= std::chrono::milliseconds(state.sources.rereadAfterMs))) {
+        readingSources = true;
+        state.table = std::make_shared<const Table>(ReadTable(state.sources));
+        readingSources = false;
+        state.readAt = now;
+    }
+    return state.table;
+}
+
 }  // namespace
 
 int ReadMounts(const char* mountInfoFile, std::vector<Mount>& out) {
@@ -353,6 +540,38 @@ std::vector<Share> LocalShares(const Sources& sources) {
 std::string ComputerName(const Sources& sources) {
     if (!sources.computerName.empty()) return sources.computerName;
     return SystemInfo::HostName();
+}
+
+Sources ProcessSources() {
+    ProcessState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.sources;
+}
+
+void SetSources(const Sources& sources) {
+    ProcessState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.sources = sources;
+    state.table.reset();
+}
+
+int LocalPath(const char* networkPath, std::string& out) {
+    out.clear();
+    if (!IsNetworkPath(networkPath)) {
+        errno = EINVAL;
+        return -1;
+    }
+    NetworkParts parts;
+    if (SplitNetworkPath(networkPath, parts) != 0) return -1;
+    if (!readingSources) {
+        std::shared_ptr<const Table> table = CurrentTable(false);
+        if (Resolve(*table, parts, out)) return 0;
+        std::shared_ptr<const Table> again = CurrentTable(true);
+        if (again != table && Resolve(*again, parts, out)) return 0;
+    }
+    out.clear();
+    errno = ENOENT;
+    return -1;
 }
 
 }  // namespace NetworkShares
