@@ -38,6 +38,7 @@ struct IndexOptions {
     std::string megabytes;
     bool log = false;
     bool fromSettings = false;
+    bool restart = false;
 };
 
 struct StateOptions {
@@ -122,6 +123,9 @@ std::string OneLine(const std::string& text) {
 }
 
 int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
+    // First of all, so that a stop asked for while the settings are read is
+    // a stop (exit 130) and not the end of the program.
+    StopSignal::Install();
     AppProfile profile(u"Wendrake Corp.", u"ZerivozaRedaded");
     JobSettings s = o.fromSettings ? JobSettings::Load(profile) : JobSettings();
     if (!o.collection.empty() || !o.fromSettings) s.collectionName = o.collection;
@@ -150,7 +154,10 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
     settings.init();
     DDebugLog log;
     if (debugLog) {
-        JobStarter::OpenDiagnosticLog(log, settings);
+        if (!JobStarter::OpenDiagnosticLog(log, settings)) {
+            err << "Cannot write the diagnostic log " << log.FileName().str() << '\n';
+            return kExitFailed;
+        }
         out << "Diagnostic log: " << log.FileName().str() << '\n';
     }
 
@@ -170,26 +177,30 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
     job.Settings = &settings;
     job.IndexFolder = Wide(s.outputPath);
     job.CollectionName = Wide(s.collectionName);
-    job.ReadState();
-    const int32_t refused = JobStarter::Prepare(job, s, debugLog);
-    if (refused == JobMessages::kNoFolders.id) {
-        err << JobMessages::kNoFolders.Shown() << '\n';
-        return kExitRefused;
-    }
-    if (refused == JobMessages::kNoIndexFolder.id) {
-        err << JobMessages::kNoIndexFolder.Shown() << '\n';
-        return kExitRefused;
-    }
-    if (refused == JobMessages::kFolderNotCreated.id) {
-        err << JobMessages::kFolderNotCreated.Shown() << '\n';
-        return kExitRefused;
+    std::string refusal;
+    const int32_t refused = JobStarter::Prepare(job, s, debugLog, o.restart, refusal);
+    if (refused != 0) {
+        err << refusal << '\n';
+        if (refused == JobMessages::kInputsDiffer.id) {
+            err << "To start the collection afresh with these inputs, add --restart (or run "
+                   "\"halyn reset --collection "
+                << s.collectionName << " --output " << s.outputPath << "\" first).\n";
+        }
+        // A lock file that cannot be made is a failure to write, not a refusal.
+        return refused == JobMessages::kCannotLock.id ? kExitFailed : kExitRefused;
     }
     if (job.NextIndex > 0) {
         out << "Resuming at index " << job.NextIndex.load() + 1 << " of " << job.IndexCount.load()
             << ".\n";
     }
+    if (StopSignal::Requested()) {
+        // Stopped before anything started: nothing is walked, built or
+        // registered, and the collection stays as it was.
+        job.JobLock.Release();
+        err << JobMessages::kCancelled.Shown() << '\n';
+        return kExitStopped;
+    }
 
-    StopSignal::Install();
     SystemInfo::DebugOutput("Starting Thread\r\n");
     if (job.StartThread() != 0) {
         err << "ERROR: The indexing thread could not be started.\n";
@@ -260,7 +271,8 @@ int RunStatus(const StateOptions& o, std::ostream& out) {
     job.CollectionName = Wide(o.collection);
     const std::string stateFile = job.MakeOutputPath(u"_state.xml").ToUtf8().str();
     const bool exists = FileSystem::Exists(stateFile.c_str());
-    job.ReadState();
+    // A state out of bounds reads as no state; say so rather than show it.
+    const bool usable = job.ReadState() == 0;
     int32_t files = 0, folders = 0;
     uint64_t bytes = 0;
     job.Walker.GetCounts(files, folders, bytes);
@@ -272,6 +284,7 @@ int RunStatus(const StateOptions& o, std::ostream& out) {
             << ", \"output\": " << JsonText::Quote(o.output)
             << ", \"stateFile\": " << JsonText::Quote(stateFile)
             << ", \"stateFileExists\": " << (exists ? "true" : "false")
+            << ", \"stateFileUsable\": " << (usable ? "true" : "false")
             << ", \"nextIndex\": " << next << ", \"indexCount\": " << count
             << ", \"percentDone\": " << job.GetPercentDone() << ", \"perMilleDone\": " << perMille
             << ", \"files\": " << files << ", \"folders\": " << folders << ", \"bytes\": " << bytes
@@ -279,7 +292,11 @@ int RunStatus(const StateOptions& o, std::ostream& out) {
         return kExitOk;
     }
     out << "Collection:  " << o.collection << '\n'
-        << "State file:  " << stateFile << (exists ? "" : " (none)") << '\n';
+        << "State file:  " << stateFile
+        << (!exists  ? " (none)"
+            : usable ? ""
+                     : " (out of bounds, not used)")
+        << '\n';
     if (next < 0) {
         out << "State:       not started\n";
     } else if (next >= count) {
@@ -304,8 +321,13 @@ int RunReset(const StateOptions& o, std::ostream& out, std::ostream& err) {
     CZerivozaRedaded job;
     job.IndexFolder = Wide(o.output);
     job.CollectionName = Wide(o.collection);
-    job.Reset();
-    if (job.SaveState() != 0) {
+    std::string refusal;
+    const int32_t result = JobStarter::ResetCollection(job, refusal);
+    if (result > 0) {
+        err << refusal << '\n';
+        return result == JobMessages::kCannotLock.id ? kExitFailed : kExitRefused;
+    }
+    if (result != 0) {
         err << "Cannot write the state file " << job.MakeOutputPath(u"_state.xml").ToUtf8().str()
             << '\n';
         return kExitFailed;
@@ -386,6 +408,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     indexCommand->add_flag("--log", index.log, "Write the diagnostic log and the indexer's log");
     indexCommand->add_flag("--from-settings", index.fromSettings,
                            "Take every option not given from the dialog's saved settings");
+    indexCommand->add_flag("--restart", index.restart,
+                           "Start the collection afresh instead of continuing a saved job");
 
     StateOptions status;
     CLI::App* statusCommand = app.add_subcommand("status", "Show the saved state of a collection");

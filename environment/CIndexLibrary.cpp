@@ -167,6 +167,11 @@ int CIndexLibrary::readText(const DString& text, const DWString& path) {
 }
 
 int CIndexLibrary::write(const DWString& path) {
+    save(path);
+    return 0;
+}
+
+int CIndexLibrary::save(const DWString& path) {
     Log("CIndexLibrary::write", path.ToUtf8().c_str());
     DXmlWriter writer;
     writer.SetTargetFile(path);
@@ -187,11 +192,13 @@ int CIndexLibrary::write(const DWString& path) {
     writer.EndElement(kRoot);
     // The file is replaced through a temporary file, so a reader never sees
     // half a library.
+    int result = 0;
     if (WriteFile(writer.Output(), path, false) != 0) {
         Log("  write failed:", path.ToUtf8().c_str());
+        result = -1;
     }
     fileName_ = path;
-    return 0;
+    return result;
 }
 
 int CIndexLibrary::addIndex(CIndexLibraryItem& item) {

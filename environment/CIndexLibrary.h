@@ -29,6 +29,9 @@ class CIndexLibrary {
     // Writes the XML form over the file (atomically) and records the file
     // name. Always 0: callers do not rely on the write.
     int write(const DWString& path);
+    // The same write for a caller that must know it landed: 0, or -1 when
+    // the file could not be written (the old file, if any, stays whole).
+    int save(const DWString& path);
 
     // Appends a copy of item with a unique name; -1 when its path is already
     // listed or no free name up to "#998" exists. The caller's item keeps the

@@ -1,6 +1,8 @@
 #include "indexing/CZerivozaRedaded.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -103,6 +105,8 @@ void CZerivozaRedaded::Run() {
         }
     }
     RegisterIndexes();
+    // Registered: another job may have the collection now.
+    JobLock.Release();
 }
 
 void CZerivozaRedaded::MakeFileLists() {
@@ -123,6 +127,15 @@ void CZerivozaRedaded::MakeFileLists() {
     ListFileNames.Assign(Walker.ListNames);
     IndexCount = ListFileNames.Count();
     NextIndex = 0;
+    // The lists are whole: record what they were made from before the first
+    // index is built (and the state saved), so a resume can be checked.
+    if (CancelRequested == 0 && SaveInputs() != 0) {
+        Failed = 1;
+        ErrorText.Assign("ERROR: Could not write the file ");
+        ErrorText.Append(Utf8(MakeOutputPath(u"_inputs.xml")));
+        ErrorText.Append("\r\n\r\nIndexing halted");
+        CancelRequested = 1;
+    }
     Walking = 0;
 }
 
@@ -165,6 +178,8 @@ int32_t CZerivozaRedaded::GetCurrentIndexPercent() {
     }
     ++at;
     if (at >= length) return 0;
+    // A title is another program's text: whatever it says, one index is at
+    // most 100% done.
     char16_t c = title[static_cast<uint32_t>(at)];
     if (c < u'0' || c > u'9') return 0;
     int32_t value = 0;
@@ -173,16 +188,18 @@ int32_t CZerivozaRedaded::GetCurrentIndexPercent() {
         value = value * 10 + (title[static_cast<uint32_t>(at)] - u'0');
         ++at;
     }
-    return value;
+    return value > 100 ? 100 : value;
 }
 
 int32_t CZerivozaRedaded::PerMille(bool perMille) {
     const int32_t count = IndexCount;
     const int32_t next = NextIndex;
-    if (count == 0 || next < 0) return 0;
+    if (count <= 0 || next < 0) return 0;
     int64_t numerator = static_cast<int64_t>(GetCurrentIndexPercent()) + int64_t{next} * 100;
     if (perMille) numerator *= 10;
-    return static_cast<int32_t>(numerator / count);
+    const int64_t whole = perMille ? 1000 : 100;
+    const int64_t result = numerator / count;
+    return static_cast<int32_t>(result > whole ? whole : result);
 }
 
 int32_t CZerivozaRedaded::GetPercentDone() {
@@ -257,23 +274,128 @@ int32_t CZerivozaRedaded::ReadState() {
     int32_t files = 0;
     int32_t folders = 0;
     uint64_t bytes = 0;
-    if (reader.GetValue(range, "NextIndex", value) == 0)
-        NextIndex = static_cast<int32_t>(ParseDecimal(value.c_str()));
-    if (reader.GetValue(range, "IndexCount", value) == 0)
-        IndexCount = static_cast<int32_t>(ParseDecimal(value.c_str()));
+    int64_t next = NextIndex;
+    int64_t count = IndexCount;
+    if (reader.GetValue(range, "NextIndex", value) == 0) next = ParseDecimal(value.c_str());
+    if (reader.GetValue(range, "IndexCount", value) == 0) count = ParseDecimal(value.c_str());
     if (reader.GetValue(range, "FileCount", value) == 0)
         files = static_cast<int32_t>(ParseDecimal(value.c_str()));
     if (reader.GetValue(range, "FolderCount", value) == 0)
         folders = static_cast<int32_t>(ParseDecimal(value.c_str()));
     if (reader.GetValue(range, "Bytes", value) == 0)
-        bytes = static_cast<uint64_t>(ParseDecimal(value.c_str()));
-    if (reader.GetValue(range, "Elapsed", value) == 0)
-        Elapsed = static_cast<int32_t>(ParseDecimal(value.c_str()));
-    Walker.SetCounts(files, folders, bytes);
+        bytes = static_cast<uint64_t>(std::max<int64_t>(ParseDecimal(value.c_str()), 0));
+    if (reader.GetValue(range, "Elapsed", value) == 0) {
+        const int64_t seconds = ParseDecimal(value.c_str());
+        Elapsed = seconds < 0 || seconds > INT32_MAX ? 0 : static_cast<int32_t>(seconds);
+    }
+    // The numbers size the list of names and the progress shown: a state
+    // out of bounds (damaged, edited, or of another job) is no state at all.
     DWString nameTemplate = MakeOutputPath(u"_list%3.3d.txt");
+    bool bounded = count >= 0 && count <= INT32_MAX && next >= -1 && next <= count;
+    // Up to the three-digit names a state is taken as written, as a state
+    // whose lists were deleted resumes and fails at the missing list; more
+    // indexes than that must each have their list on disk, so no number can
+    // make a list of names longer than the lists a walk really wrote.
+    for (int64_t n = kTrustedIndexCount; bounded && n < count; ++n) {
+        DString list = Utf8(CHalynLister::ListName(nameTemplate, static_cast<int32_t>(n)));
+        bounded = FileSystem::Exists(list.c_str());
+    }
+    if (!bounded) {
+        Log("The state file is out of bounds and is not used: ", path.c_str());
+        Reset();
+        return -1;
+    }
+    NextIndex = static_cast<int32_t>(next);
+    IndexCount = static_cast<int32_t>(count);
+    Walker.SetCounts(files < 0 ? 0 : files, folders < 0 ? 0 : folders, bytes);
     for (int32_t n = 0; n < IndexCount; ++n)
         ListFileNames.Add(CHalynLister::ListName(nameTemplate, n));
     return 0;
+}
+
+DString CZerivozaRedaded::InputsDocument() const {
+    DXmlWriter writer;
+    writer.StartElement("ZerivozaRedadedInputs");
+    const DWStringList& entries = Walker.Folders();
+    for (int32_t i = 0; i < entries.Count(); ++i)
+        writer.WriteElement("Folder", Utf8(DWString(entries.Get(i))));
+    writer.WriteElement("FilenameFilters", Utf8(IncludeFilterText));
+    writer.WriteElement("ExcludeFilters", Utf8(ExcludeFilterText));
+    writer.WriteElement("BytesPerIndex", static_cast<int64_t>(Walker.BytesPerIndex));
+    writer.EndElement("ZerivozaRedadedInputs");
+    return writer.Output();
+}
+
+int32_t CZerivozaRedaded::SaveInputs() {
+    NamedSection section("CZerivozaRedaded::SaveInputs");
+    DString path = Utf8(MakeOutputPath(u"_inputs.xml"));
+    DString text = InputsDocument();
+    if (FileSystem::WriteFileAtomically(path.c_str(), text.view()) != 0) {
+        Log("Could not write the inputs file ", path.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Every value of name in the document, in order, joined for a message.
+std::string SavedValues(const DXmlReader& reader, DXmlReader::Range range, const char* name) {
+    std::string joined;
+    DArrayAsVector<int32_t> items = reader.FindAll(name, range);
+    for (int32_t k = 0; k < items.Count(); ++k) {
+        if (k > 0) joined += ", ";
+        joined += std::string("\"") + reader.Value(items[k]) + "\"";
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::string CZerivozaRedaded::DescribeInputChanges() const {
+    DString path = Utf8(MakeOutputPath(u"_inputs.xml"));
+    std::string saved;
+    if (FileSystem::ReadWholeFile(path.c_str(), saved) != 0)
+        return "what it was started with is not known (" + path.str() + " cannot be read)";
+    const DString now = InputsDocument();
+    if (saved == now.view()) return "";
+    DXmlReader mine, theirs;
+    mine.LoadText(now.view(), "ZerivozaRedadedInputs");
+    theirs.LoadText(saved, "ZerivozaRedadedInputs");
+    const DXmlReader::Range a = mine.FindRange("ZerivozaRedadedInputs");
+    const DXmlReader::Range b = theirs.FindRange("ZerivozaRedadedInputs");
+    struct Field {
+        const char* element;
+        const char* what;
+    };
+    const Field fields[] = {{"Folder", "the folders to index"},
+                            {"FilenameFilters", "the filename filters"},
+                            {"ExcludeFilters", "the exclude filters"},
+                            {"BytesPerIndex", "the size per index (bytes)"}};
+    std::string changes;
+    for (const Field& f : fields) {
+        std::string was = SavedValues(theirs, b, f.element);
+        std::string is = SavedValues(mine, a, f.element);
+        if (was == is) continue;
+        if (!changes.empty()) changes += "; ";
+        changes += std::string(f.what) + " differ: saved " + (was.empty() ? "none" : was) +
+                   ", now " + (is.empty() ? "none" : is);
+    }
+    // Texts that differ only in blanks the reader trims still differ.
+    if (changes.empty()) changes = "the saved inputs in " + path.str() + " differ from these";
+    return changes;
+}
+
+DWString CZerivozaRedaded::LogFilePath(WendrakeApp* settings, const char16_t* name) {
+    DWString file(name);
+    if (settings != nullptr && settings->HavePrivateDir()) {
+        DString folder = Utf8(settings->PrivateFolder());
+        if (FileSystem::IsFolder(folder.c_str())) return settings->PrivateFile(file);
+    }
+    std::string folder = SystemInfo::DataFolder() + "wendrake";
+    if (!FileSystem::IsFolder(folder.c_str())) FileSystem::MakeFolders(folder.c_str());
+    std::string path = folder + FileSystem::kSeparator + Utf8(file).str();
+    return DWString(path.c_str(), static_cast<int32_t>(path.size()));
 }
 
 int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
@@ -310,9 +432,7 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
     if (LogIndexer != 0) {
         DString logFile = Utf8(IndexerLogFile);
         if (logFile.IsEmpty()) {
-            // In the private folder when there is one, else the bare name.
-            DWString name(u"Wendrake_Halyn_Indexer.log");
-            logFile = Utf8(Settings != nullptr ? Settings->PrivateFile(name) : name);
+            logFile = Utf8(LogFilePath(Settings, u"Wendrake_Halyn_Indexer.log"));
         }
         arguments += " /log " + CommandLine::Quote(logFile.view());
     }
@@ -360,7 +480,11 @@ void CZerivozaRedaded::RegisterIndexes() {
     NamedSection section("CZerivozaRedaded::RegisterIndexes");
     CIndexLibrary library;
     DString name, path;
-    for (int32_t i = 0; i < IndexCount; ++i) {
+    // Only the indexes built from this job's lists: one not yet built may
+    // be a folder left by an earlier run over other lists (or a part-built
+    // one), and a search must never return its files.
+    const int32_t built = NextIndex < IndexCount ? NextIndex.load() : IndexCount.load();
+    for (int32_t i = 0; i < built; ++i) {
         GetIndexNameAndPath(i, name, path);
         CIndexLibraryItem item;
         item.indexName = DWString(name);
@@ -370,7 +494,17 @@ void CZerivozaRedaded::RegisterIndexes() {
         library.addIndex(item);
     }
     DWString libraryPath = MakeOutputPath(u"_lib.ilb");
-    if (library.write(libraryPath) != 0)
-        Log("Could not write the index library ", Utf8(libraryPath).c_str());
+    if (library.save(libraryPath) != 0) {
+        // The library is what makes the indexes searchable: without it the
+        // job has not done what it promised.
+        DString file = Utf8(libraryPath);
+        Log("Could not write the index library ", file.c_str());
+        if (!ErrorText.IsEmpty()) ErrorText.Append("\r\n\r\n");
+        ErrorText.Append("ERROR: Could not write the index library ");
+        ErrorText.Append(file);
+        if (FileSystem::IsFolder(file.c_str())) ErrorText.Append(" (a folder is in its place)");
+        Failed = 1;
+        return;
+    }
     if (Settings != nullptr) Settings->registerLibrary(libraryPath);
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "foundation/DString.h"
 #include "foundation/DWString.h"
@@ -19,6 +20,7 @@
 #include "indexing/CHalynLister.h"
 #include "indexing/CProgramLauncher.h"
 #include "indexing/CThreadedTask.h"
+#include "platform/FileLock.h"
 
 class WendrakeApp;
 
@@ -35,11 +37,34 @@ class CZerivozaRedaded : public CThreadedTask {
     void MakeFileLists();
     // Builds index i with the external indexer; 0 when it was built.
     int32_t BuildIndex(int32_t i);
-    // Writes the collection's "_lib.ilb" and adds it to the user's list.
+    // Writes the collection's "_lib.ilb", naming the indexes built from
+    // this job's lists (0 to NextIndex - 1), and adds it to the user's list.
+    // A library that cannot be written fails the job, naming the file.
     void RegisterIndexes();
     // State file "_state.xml": written atomically; read back with a reset.
+    // ReadState bounds what it reads: a NextIndex outside -1..IndexCount, a
+    // negative IndexCount, or more than kTrustedIndexCount indexes without
+    // every list beyond them on disk leave the job fresh, and -1 is
+    // returned (0 otherwise, also for a missing file).
     int32_t SaveState();
     int32_t ReadState();
+    static constexpr int32_t kTrustedIndexCount = 1000;
+
+    // The inputs the lists were made from (entries, filters, size limit),
+    // kept in "_inputs.xml" beside the state so that a resume can be checked
+    // against them. InputsDocument is the file's text for the job's current
+    // inputs; SaveInputs writes it atomically (0 or -1).
+    DString InputsDocument() const;
+    int32_t SaveInputs();
+    // Compares the job's current inputs with the saved ones: "" when they
+    // are the same, otherwise what differs, one clause per input ("the
+    // folders to index differ: saved ..., now ..."). A missing file differs.
+    std::string DescribeInputChanges() const;
+
+    // The lock file beside the state, "_state.xml.lock": held from the
+    // start sequence until Run has registered the indexes, so one job at a
+    // time works on a collection.
+    FileLock JobLock;
 
     void SetLogIndexer(int32_t on) { LogIndexer = on; }
 
@@ -87,6 +112,12 @@ class CZerivozaRedaded : public CThreadedTask {
     // in the settings object's private folder.
     DWString IndexerProgram;
     DWString IndexerLogFile;
+
+    // Where a log named name goes: the private folder when there is a
+    // usable one, else the user's data folder's "wendrake" folder (made
+    // when missing); never a bare name that would land in whatever folder
+    // the program runs in.
+    static DWString LogFilePath(WendrakeApp* settings, const char16_t* name);
 
     // The process's settings object: the private folder for the indexer's
     // log, and the user's library list that registration adds to. Without

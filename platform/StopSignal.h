@@ -7,6 +7,8 @@
 
 namespace StopSignal {
 
+// Also unblocks both signals in the calling thread, so one sent while a
+// starter kept them blocked arrives as a stop request.
 void Install();
 bool Requested();
 // Also asks for the stop when the process that started this one ends (a

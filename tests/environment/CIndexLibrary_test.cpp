@@ -230,6 +230,14 @@ TEST(CIndexLibrary, FilesThatAreNoLibraryLeaveItEmpty) {
     EXPECT_EQ(missing.read(W(dir.file("missing.ilb"))), -1);
     // Writing to a folder that does not exist reports nothing and records the name.
     EXPECT_EQ(missing.write(W(dir.file("no/such/folder/x.ilb"))), 0);
+    // save tells a caller that must know: a missing folder, or a folder
+    // where the file should be, fails; the folder is left as it was.
+    EXPECT_EQ(missing.save(W(dir.file("no/such/folder/x.ilb"))), -1);
+    std::filesystem::create_directory(dir.file("blocked.ilb"));
+    EXPECT_EQ(missing.save(W(dir.file("blocked.ilb"))), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("blocked.ilb")));
+    EXPECT_EQ(missing.save(W(dir.file("fine.ilb"))), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("fine.ilb")));
 }
 
 TEST(CIndexLibrary, SortsComparesAndCopies) {

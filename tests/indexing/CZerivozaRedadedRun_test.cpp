@@ -265,7 +265,7 @@ TEST_F(JobRun, RegistersEveryIndexOnceInTheUsersLibraryList) {
     setenv("WENDRAKE_USER_HIVE", work_.file("user.reg").c_str(), 1);
     setenv("WENDRAKE_MACHINE_HIVE", work_.file("machine.reg").c_str(), 1);
     MakeSource(3);
-    // A stop after index 1: all three indexes are registered all the same.
+    // A failure at index 1: only the index built is registered.
     std::ofstream(plan_) << "c001_index 5\n";
     WendrakeApp settings(u"ZerivozaRedaded");
     CZerivozaRedaded job;
@@ -275,6 +275,18 @@ TEST_F(JobRun, RegistersEveryIndexOnceInTheUsersLibraryList) {
     EXPECT_EQ(job.Failed.load(), 1);
     CIndexLibrary library;
     ASSERT_EQ(library.read(DWString(out_.file("c_lib.ilb").c_str())), 0);
+    ASSERT_EQ(library.getCount(), 1);
+    EXPECT_EQ(Utf8(library.getItem(0).indexName), "c000_index");
+
+    // Resumed to the end, all three are; once more from the beginning, an
+    // identical library, listed once.
+    std::ofstream(plan_) << "";
+    CZerivozaRedaded resumed;
+    resumed.Settings = &settings;
+    Prepare(resumed, out_.path(), u"c");
+    RunToEnd(resumed);
+    EXPECT_EQ(resumed.Failed.load(), 0);
+    ASSERT_EQ(library.read(DWString(out_.file("c_lib.ilb").c_str())), 0);
     ASSERT_EQ(library.getCount(), 3);
     for (int i = 0; i < 3; ++i) {
         std::string n = "c00" + std::to_string(i) + "_index";
@@ -282,9 +294,6 @@ TEST_F(JobRun, RegistersEveryIndexOnceInTheUsersLibraryList) {
         EXPECT_EQ(Utf8(library.getItem(i).indexPath), out_.file(n));
     }
     const std::string first = TempDir::read(out_.file("c_lib.ilb"));
-
-    // The same job again: an identical library, listed once.
-    std::ofstream(plan_) << "";
     CZerivozaRedaded again;
     again.Settings = &settings;
     Prepare(again, out_.path(), u"c");
@@ -322,4 +331,67 @@ TEST_F(JobRun, AStateBeyondCompleteStartsAfresh) {
     EXPECT_EQ(job.Failed.load(), 0);
     EXPECT_EQ(job.IndexCount.load(), 1);
     EXPECT_EQ(ReadRecords(record_).size(), 1u);
+}
+
+TEST_F(JobRun, ALibraryNeverNamesAnIndexOfAnEarlierRun) {
+    // A finished collection of three indexes, then the same collection
+    // walked afresh and halted at index 1: the old indexes 1 and 2 were
+    // built from other lists and must not be found through the library.
+    MakeSource(3);
+    CZerivozaRedaded job;
+    Prepare(job, out_.path(), u"c");
+    RunToEnd(job);
+    ASSERT_EQ(job.NextIndex.load(), 3);
+    std::filesystem::create_directory(out_.file("c001_index"));
+    std::filesystem::create_directory(out_.file("c002_index"));
+    std::filesystem::remove(src_.file("f2.txt"));
+    std::ofstream(plan_) << "c001_index 1\n";
+    CZerivozaRedaded again;
+    Prepare(again, out_.path(), u"c");
+    ASSERT_EQ(again.NextIndex.load(), -1);
+    RunToEnd(again);
+    EXPECT_EQ(again.Failed.load(), 1);
+    CIndexLibrary library;
+    ASSERT_EQ(library.read(DWString(out_.file("c_lib.ilb").c_str())), 0);
+    ASSERT_EQ(library.getCount(), 1);
+    EXPECT_EQ(Utf8(library.getItem(0).indexName), "c000_index");
+}
+
+TEST_F(JobRun, ALibraryThatCannotBeWrittenFailsTheJobNamingIt) {
+    MakeSource(2);
+    std::filesystem::create_directory(out_.file("c_lib.ilb"));
+    CZerivozaRedaded job;
+    Prepare(job, out_.path(), u"c");
+    RunToEnd(job);
+    EXPECT_EQ(job.NextIndex.load(), 2);
+    EXPECT_EQ(job.Failed.load(), 1);
+    EXPECT_EQ(JobStarter::OutcomeOf(job), JobStarter::Outcome::Failed);
+    EXPECT_EQ(JobStarter::OutcomeText(job),
+              "ERROR: Could not write the index library " + out_.file("c_lib.ilb") +
+                  " (a folder is in its place)");
+    EXPECT_TRUE(std::filesystem::is_directory(out_.file("c_lib.ilb")));
+}
+
+TEST_F(JobRun, TheCollectionIsLockedFromTheStartUntilTheIndexesAreRegistered) {
+    MakeSource(2);
+    std::ofstream(plan_) << "c000_index 0 10 wait\n";
+    JobSettings settings;
+    settings.entries = {src_.path()};
+    settings.outputPath = out_.path();
+    settings.collectionName = "c";
+    settings.megabytesPerIndex = 1;
+    CZerivozaRedaded job;
+    std::string refusal;
+    ASSERT_EQ(JobStarter::Prepare(job, settings, false, false, refusal), 0) << refusal;
+    job.IndexerProgram.AssignFromUtf8(HALYN_BIN_DIR "/fake_indexer");
+    ASSERT_EQ(job.StartThread(), 0);
+    WaitRunning();
+    CZerivozaRedaded second;
+    EXPECT_EQ(JobStarter::Prepare(second, settings, false, false, refusal),
+              JobMessages::kJobLocked.id);
+    std::ofstream(record_ + ".go") << "";
+    ASSERT_TRUE(Eventually([&] { return job.Finished.load() == 1; }));
+    EXPECT_EQ(job.Failed.load(), 0) << job.ErrorText.str();
+    EXPECT_FALSE(job.JobLock.IsHeld());
+    EXPECT_EQ(JobStarter::Prepare(second, settings, false, false, refusal), 0) << refusal;
 }

@@ -141,3 +141,69 @@ TEST(CZerivozaRedaded, ProgressArithmetic) {
     now = 5000;
     EXPECT_EQ(job.GetElapsedSeconds(), 100);
 }
+
+TEST(CZerivozaRedaded, AStateOutOfBoundsIsNotUsed) {
+    struct Case {
+        const char* name;
+        const char* next;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"negative next", "-9", "9"},
+        {"next beyond the count", "10", "9"},
+        {"next below -1", "-2", "5"},
+        {"negative count", "0", "-3"},
+        {"a count no lists back", "1", "2000000000"},
+        {"a count past 32 bits", "1", "99999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir out;
+        out.write("c_state.xml", std::string("<ZerivozaRedadedState><NextIndex>") + c.next +
+                                     "</NextIndex><IndexCount>" + c.count +
+                                     "</IndexCount><FileCount>-5</FileCount>"
+                                     "</ZerivozaRedadedState>");
+        CZerivozaRedaded job;
+        Aim(job, out.path(), u"c");
+        EXPECT_EQ(job.ReadState(), -1);
+        EXPECT_EQ(job.NextIndex.load(), -1);
+        EXPECT_EQ(job.IndexCount.load(), 0);
+        EXPECT_EQ(job.ListFileNames.Count(), 0);
+        EXPECT_EQ(job.GetPercentDone(), 0);
+        EXPECT_EQ(job.GetPerMilleDone(), 0);
+    }
+    // Counters and time that cannot be are read as none.
+    TempDir out;
+    out.write("c_state.xml",
+              "<ZerivozaRedadedState><NextIndex>1</NextIndex><IndexCount>2</IndexCount>"
+              "<FileCount>-5</FileCount><Bytes>-7</Bytes><Elapsed>-600</Elapsed>"
+              "</ZerivozaRedadedState>");
+    CZerivozaRedaded job;
+    Aim(job, out.path(), u"c");
+    EXPECT_EQ(job.ReadState(), 0);
+    int32_t files = 1, folders = 1;
+    uint64_t bytes = 1;
+    job.Walker.GetCounts(files, folders, bytes);
+    EXPECT_EQ(files, 0);
+    EXPECT_EQ(bytes, 0u);
+    EXPECT_EQ(job.Elapsed.load(), 0);
+}
+
+TEST(CZerivozaRedaded, MoreIndexesThanTheThreeDigitNamesNeedTheirListsOnDisk) {
+    TempDir out;
+    out.write("c_state.xml",
+              "<ZerivozaRedadedState><NextIndex>5</NextIndex><IndexCount>1002</IndexCount>"
+              "</ZerivozaRedadedState>");
+    CZerivozaRedaded job;
+    Aim(job, out.path(), u"c");
+    EXPECT_EQ(job.ReadState(), -1);
+    EXPECT_EQ(job.IndexCount.load(), 0);
+    out.write("c_list1000.txt", "/a\r\n");
+    EXPECT_EQ(job.ReadState(), -1);
+    out.write("c_list1001.txt", "/b\r\n");
+    EXPECT_EQ(job.ReadState(), 0);
+    EXPECT_EQ(job.NextIndex.load(), 5);
+    EXPECT_EQ(job.IndexCount.load(), 1002);
+    ASSERT_EQ(job.ListFileNames.Count(), 1002);
+    EXPECT_EQ(DString(job.ListFileNames.Get(1001)).str(), out.file("c_list1001.txt"));
+}
