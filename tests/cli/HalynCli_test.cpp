@@ -1,6 +1,8 @@
 // halyn tried as a user would: the real program, the real wdIndexerW beside
 // it, real files in a temporary folder and test hive files.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -262,4 +264,184 @@ TEST_F(HalynCliTest, CountsAreGroupedWithTheThousandsSeparatorOfTheUsersLocale) 
     EXPECT_EQ(german.code, 0) << german.err;
     EXPECT_NE(german.out.find("Files:       1.234.567\n"), std::string::npos) << german.out;
     EXPECT_NE(plain.out.find("Files:       1,234,567\n"), std::string::npos) << plain.out;
+}
+
+TEST_F(HalynCliTest, OneJobPerCollectionAtATime) {
+    for (int i = 0; i < 2000; ++i) {
+        std::string text = "Document " + std::to_string(i) + "\n";
+        while (text.size() < 2000) text += "words to index for a while. ";
+        work_.write("src/f" + std::to_string(i) + ".txt", text);
+    }
+    work_.write("other/o.txt", "otherword\n");
+    const std::string out = work_.file("out");
+    ChildRun first(
+        kHalyn,
+        {"index", "--collection", "c", "--output", out, "--folder", work_.file("src"), "--mb", "1"},
+        hives_);
+    ASSERT_TRUE(first.Started());
+    bool building = false;
+    for (int i = 0; i < 6000 && !building; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        building = std::filesystem::exists(out + "/c_list000.WendrakeTask");
+    }
+    ASSERT_TRUE(building) << first.Err();
+    // A second job on the same collection, and a reset of it, are refused
+    // while the first runs; its lists stay as the first wrote them.
+    const std::string lists = TempDir::read(out + "/c_list000.txt");
+    Result second =
+        Halyn({"index", "--collection", "c", "--output", out, "--folder", work_.file("other")});
+    EXPECT_EQ(second.code, 2) << second.out << second.err;
+    EXPECT_NE(second.err.find("Another indexing job is working on this collection"),
+              std::string::npos)
+        << second.err;
+    EXPECT_NE(second.err.find(out + "/c_state.xml.lock"), std::string::npos) << second.err;
+    EXPECT_EQ(Halyn({"reset", "--collection", "c", "--output", out}).code, 2);
+    EXPECT_EQ(TempDir::read(out + "/c_list000.txt"), lists);
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 130) << first.Err();
+    // Once it has stopped, the collection is free.
+    Result after =
+        Halyn({"index", "--collection", "c", "--output", out, "--folder", work_.file("other")});
+    EXPECT_EQ(after.code, 0) << after.out << after.err;
+}
+
+TEST_F(HalynCliTest, AResumeWithOtherInputsSaysWhatDiffersAndRestartStartsAfresh) {
+    work_.write("a/a.txt", "alphaword\n");
+    work_.write("b/b.txt", "bravoword\n");
+    const std::string out = work_.file("out");
+    auto index = [&](const std::string& folder, std::vector<std::string> more) {
+        std::vector<std::string> args = {"index",    "--collection",    "c", "--output", out,
+                                         "--folder", work_.file(folder)};
+        args.insert(args.end(), more.begin(), more.end());
+        return Halyn(args);
+    };
+    ASSERT_EQ(index("a", {}).code, 0);
+    // As if stopped after the first of two indexes.
+    work_.write("out/c_state.xml",
+                "<ZerivozaRedadedState><NextIndex>1</NextIndex><IndexCount>2</IndexCount>"
+                "</ZerivozaRedadedState>");
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::vector<std::string> more;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"other folder", "b", {}, "the folders to index differ"},
+        {"other size", "a", {"--mb", "7"}, "the size per index (bytes) differ"},
+        {"other filter", "a", {"--include", "*.doc"}, "the filename filters differ"},
+        {"other exclude", "a", {"--exclude", "*.txt"}, "the exclude filters differ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = index(c.folder, c.more);
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        EXPECT_EQ(r.out.find("Resuming"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--restart"), std::string::npos) << r.err;
+        EXPECT_NE(TempDir::read(out + "/c_state.xml").find("<NextIndex>1</NextIndex>"),
+                  std::string::npos);
+    }
+    Result restarted = index("b", {"--restart"});
+    ASSERT_EQ(restarted.code, 0) << restarted.out << restarted.err;
+    EXPECT_EQ(restarted.out.find("Resuming"), std::string::npos) << restarted.out;
+    Result bravo = Halyn({"search", out + "/c_lib.ilb", "bravoword", "--json"});
+    EXPECT_NE(bravo.out.find(work_.file("b/b.txt")), std::string::npos) << bravo.out;
+    Result alpha = Halyn({"search", out + "/c_lib.ilb", "alphaword", "--json"});
+    EXPECT_EQ(alpha.out.find(work_.file("a/a.txt")), std::string::npos) << alpha.out;
+}
+
+TEST_F(HalynCliTest, ALibraryThatCannotBeWrittenEndsInFailure) {
+    work_.write("src/a.txt", "alpha\n");
+    const std::string out = work_.file("out");
+    std::filesystem::create_directories(out + "/c_lib.ilb");
+    Result r =
+        Halyn({"index", "--collection", "c", "--output", out, "--folder", work_.file("src")});
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Indexing Complete"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Could not write the index library " + out + "/c_lib.ilb"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(HalynCliTest, StatusOfAStateOutOfBoundsShowsNoState) {
+    const std::string out = work_.file("out");
+    const char* states[][2] = {{"1", "2000000000"}, {"-9", "9"}, {"10", "9"}};
+    for (const auto& state : states) {
+        SCOPED_TRACE(std::string(state[0]) + " of " + state[1]);
+        work_.write("out/c_state.xml", std::string("<ZerivozaRedadedState><NextIndex>") + state[0] +
+                                           "</NextIndex><IndexCount>" + state[1] +
+                                           "</IndexCount></ZerivozaRedadedState>");
+        Result r = Halyn({"status", "--collection", "c", "--output", out});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("(out of bounds, not used)"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("State:       not started\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Progress:     0.0%\n"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(HalynCliTest, LogsWithoutAPrivateFolderGoToTheUsersDataFolder) {
+    work_.write("src/a.txt", "alpha\n");
+    const std::string indexerLogBeside = std::string(HALYN_BIN_DIR) + "/Wendrake_Halyn_Indexer.log";
+    std::filesystem::remove(indexerLogBeside);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(work_.path());
+    Result r = Halyn({"index", "--collection", "c", "--output", work_.file("out"), "--folder",
+                      work_.file("src"), "--log"});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const std::string folder = hives_.file("data/wendrake");
+    EXPECT_NE(r.out.find("Diagnostic log: " + folder + "/Wendrake_Halyn.log"), std::string::npos)
+        << r.out;
+    EXPECT_NE(TempDir::read(folder + "/Wendrake_Halyn.log").find("Collection name:   c\r\n"),
+              std::string::npos);
+    EXPECT_NE(TempDir::read(folder + "/Wendrake_Halyn_Indexer.log").find(work_.file("src/a.txt")),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(work_.file("Wendrake_Halyn.log")));
+    EXPECT_FALSE(std::filesystem::exists(indexerLogBeside));
+
+    // Where the log cannot be written, the job does not run without it.
+    setenv("XDG_DATA_HOME", work_.file("src/a.txt").c_str(), 1);
+    Result blocked = Halyn({"index", "--collection", "d", "--output", work_.file("out"), "--folder",
+                            work_.file("src"), "--log"});
+    EXPECT_EQ(blocked.code, 1) << blocked.out << blocked.err;
+    EXPECT_NE(blocked.err.find("Cannot write the diagnostic log"), std::string::npos)
+        << blocked.err;
+    EXPECT_FALSE(std::filesystem::exists(work_.file("out/d_list000.txt")));
+}
+
+TEST_F(HalynCliTest, AStopSentAtStartUpIsAStop) {
+    work_.write("src/a.txt", "alpha\n");
+    const std::string out = work_.file("out");
+    // Sent while the signal is still blocked, as before the program can
+    // have set up its handler: it must be seen as the stop it is.
+    sigset_t term, old;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &term, &old), 0);
+    ChildRun run(kHalyn,
+                 {"index", "--collection", "c", "--output", out, "--folder", work_.file("src")},
+                 hives_);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ASSERT_TRUE(run.Started());
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 130) << run.Out() << run.Err();
+    EXPECT_NE(run.Err().find("Indexing cancelled"), std::string::npos) << run.Err();
+    EXPECT_FALSE(std::filesystem::exists(out + "/c_list000.txt"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/c_lib.ilb"));
+}
+
+TEST_F(HalynCliTest, AnEntryOfWhichNothingCanBeIndexedIsRefused) {
+    const std::string empty = work_.write("src/empty.txt", "");
+    const std::string fifo = work_.file("src/pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = work_.file("out");
+    for (const std::string& entry : {empty, fifo}) {
+        SCOPED_TRACE(entry);
+        Result r = Halyn({"index", "--collection", "c", "--output", out, "--folder", entry});
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find("\"" + entry + "\" is "), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Indexing Complete"), std::string::npos) << r.out;
+        EXPECT_EQ(FilesIn(out), 0u);
+    }
 }
