@@ -434,6 +434,25 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
         if (logFile.IsEmpty()) {
             logFile = Utf8(LogFilePath(Settings, u"Wendrake_Halyn_Indexer.log"));
         }
+        // The indexer goes on without a log it cannot open, and the job
+        // would then say complete with the log that was asked for missing.
+        FileSystem::OpenOptions options;
+        options.write = true;
+        options.creation = FileSystem::Creation::OpenAlways;
+        const FileSystem::Handle probe = FileSystem::Open(logFile.c_str(), options);
+        if (probe == FileSystem::kInvalidHandle) {
+            Log("Aborting thread...");
+            Failed = 1;
+            ErrorText.Append("ERROR: The indexer's log ");
+            ErrorText.Append(logFile);
+            ErrorText.Append(" cannot be written, so index #");
+            ErrorText.AppendInt(i);
+            ErrorText.Append(" was not built\r\n\r\nIndexing halted");
+            CancelRequested = 1;
+            Building = 0;
+            return -1;
+        }
+        FileSystem::Close(probe);
         arguments += " /log " + CommandLine::Quote(logFile.view());
     }
     Log("Building index: ", item.IndexPath.c_str());

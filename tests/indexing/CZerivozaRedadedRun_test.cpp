@@ -366,9 +366,9 @@ TEST_F(JobRun, ALibraryThatCannotBeWrittenFailsTheJobNamingIt) {
     EXPECT_EQ(job.NextIndex.load(), 2);
     EXPECT_EQ(job.Failed.load(), 1);
     EXPECT_EQ(JobStarter::OutcomeOf(job), JobStarter::Outcome::Failed);
-    EXPECT_EQ(JobStarter::OutcomeText(job),
-              "ERROR: Could not write the index library " + out_.file("c_lib.ilb") +
-                  " (a folder is in its place)");
+    EXPECT_EQ(JobStarter::OutcomeText(job), "ERROR: Could not write the index library " +
+                                                out_.file("c_lib.ilb") +
+                                                " (a folder is in its place)");
     EXPECT_TRUE(std::filesystem::is_directory(out_.file("c_lib.ilb")));
 }
 
@@ -394,4 +394,20 @@ TEST_F(JobRun, TheCollectionIsLockedFromTheStartUntilTheIndexesAreRegistered) {
     EXPECT_EQ(job.Failed.load(), 0) << job.ErrorText.str();
     EXPECT_FALSE(job.JobLock.IsHeld());
     EXPECT_EQ(JobStarter::Prepare(second, settings, false, false, refusal), 0) << refusal;
+}
+
+TEST_F(JobRun, AnIndexerLogThatCannotBeWrittenFailsTheBuild) {
+    MakeSource(1);
+    CZerivozaRedaded job;
+    Prepare(job, out_.path(), u"c");
+    job.SetLogIndexer(1);
+    const std::string log = work_.file("no/such/folder/indexer.log");
+    job.IndexerLogFile.AssignFromUtf8(log.c_str());
+    RunToEnd(job);
+    EXPECT_EQ(job.Failed.load(), 1);
+    EXPECT_EQ(job.NextIndex.load(), 0);
+    EXPECT_EQ(job.ErrorText.str(), "ERROR: The indexer's log " + log +
+                                       " cannot be written, so index #0 was not built\r\n\r\n"
+                                       "Indexing halted");
+    EXPECT_EQ(ReadRecords(record_).size(), 0u);
 }

@@ -187,8 +187,7 @@ TEST_F(JobStart, EntriesOfWhichNothingCanBeIndexedAreRefused) {
         std::string refusal;
         EXPECT_EQ(JobStarter::Prepare(job, s, false, false, refusal), c.id);
         if (c.id != 0) {
-            EXPECT_NE(refusal.find("\"" + c.entry + "\" " + c.says), std::string::npos)
-                << refusal;
+            EXPECT_NE(refusal.find("\"" + c.entry + "\" " + c.says), std::string::npos) << refusal;
             EXPECT_FALSE(job.JobLock.IsHeld());
         }
     }
