@@ -1,5 +1,6 @@
 #include "indexing/CFileLister.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/DDebugLog.h"
@@ -14,6 +15,26 @@ bool HoldsLineBreak(const std::string& path) {
     return std::memchr(path.data(), '\n', path.size()) != nullptr ||
            std::memchr(path.data(), '\r', path.size()) != nullptr;
 }
+
+bool TooLong(const std::string& path) {
+    return path.size() > FileSystem::kMaxPathBytes;
+}
+
+std::string WithCause(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error != 0 ? error : EIO);
+}
+
+// The reasons written beside a path that is left out.
+const char* const kLineBreak = "name holds a line break, which a file list cannot hold";
+const std::string kTooLong =
+    "path longer than " + std::to_string(FileSystem::kMaxPathBytes) + " bytes, cannot be opened";
+const std::string kFolderTooLong = "folder's path longer than " +
+                                   std::to_string(FileSystem::kMaxPathBytes) +
+                                   " bytes, its contents cannot be listed";
+const char* const kNotAFile = "not a regular file (a pipe, socket or device)";
+const char* const kEmptyEntry = "empty file, nothing to index";
+const char* const kFolderLink = "link to a folder, not followed";
+const char* const kLinkOutside = "link to a file outside the folders to index, not followed";
 
 // Nothing is added to an empty text or one that already ends in a separator.
 // A network path (\\server\share\...) goes on with its own "\", so the
@@ -34,8 +55,8 @@ void CFileLister::OnFile(const DWString&, uint64_t, int64_t) {}
 
 void CFileLister::OnStartingFolder(const DWString&) {}
 
-void CFileLister::OnUnlistableFile(const std::string& utf8Path) {
-    Log("Left out (its name holds a line break): ", utf8Path.c_str());
+void CFileLister::OnLeftOut(const std::string& utf8Path, const std::string& reason) {
+    Log(("Left out (" + reason + "): ").c_str(), utf8Path.c_str());
 }
 
 void CFileLister::Reset() {
@@ -63,6 +84,7 @@ void CFileLister::Run() {
     Cancel = 0;
     Done = 0;
     OnStart();
+    FindEntryRoots();
     SystemInfo::DebugOutput("Run()\r\n");
     for (int32_t i = 0; i < Folders_.Count() && Cancel == 0; ++i) {
         DWString entry(Folders_.Get(i));
@@ -88,6 +110,40 @@ void CFileLister::ListFolder(const DWString& path, bool recurse) {
     ListFolderUtf8(utf8, recurse, false);
 }
 
+void CFileLister::FindEntryRoots() {
+    entryRoots_.clear();
+    for (int32_t i = 0; i < Folders_.Count(); ++i) {
+        std::string path = DString(Folders_.Get(i)).str();
+        size_t marker = path.find("<+>");
+        if (marker != std::string::npos && marker > 0) path.resize(path.size() - 3);
+        std::string real;
+        FileSystem::Status status;
+        if (path.empty() || FileSystem::RealPath(path.c_str(), real) != 0 ||
+            FileSystem::Stat(real.c_str(), status) != 0) {
+            continue;
+        }
+        if (status.type == FileSystem::EntryType::Folder && real.back() != FileSystem::kSeparator)
+            real.push_back(FileSystem::kSeparator);
+        entryRoots_.push_back(real);
+    }
+}
+
+// A link may lead anywhere; the file it leads to is indexed only when it is
+// one the user asked for anyway, so a link never brings in a file from
+// outside (another user's file that only the indexing account may read, say).
+bool CFileLister::LeadsIntoEntries(const std::string& path) const {
+    std::string real;
+    if (FileSystem::RealPath(path.c_str(), real) != 0) return false;
+    for (const std::string& root : entryRoots_) {
+        if (root.empty()) continue;
+        if (root.back() == FileSystem::kSeparator ? real.compare(0, root.size(), root) == 0
+                                                  : real == root) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CFileLister::ReportFile(const std::string& path, uint64_t size, int64_t modified) {
     widePath_.AssignFromUtf8(path.data(), static_cast<int32_t>(path.size()));
     currentUtf8_ = &path;
@@ -102,22 +158,38 @@ void CFileLister::ListFolderUtf8(std::string& path, bool recurse, bool knownFold
     widePath_.AssignFromUtf8(path.data(), static_cast<int32_t>(path.size()));
     OnStartingFolder(widePath_);
 
+    if (TooLong(path)) {
+        OnLeftOut(path, knownFolder ? kFolderTooLong : kTooLong);
+        return;
+    }
     FileSystem::Status status;
     // A subfolder met in the walk is known to be one; only an entry as the
     // user gave it may name a file.
-    if (!knownFolder && !path.empty() && FileSystem::Stat(path.c_str(), status) == 0 &&
-        status.type == FileSystem::EntryType::File && status.size != 0) {
+    const bool named = !knownFolder && !path.empty() && FileSystem::Stat(path.c_str(), status) == 0;
+    if (named && status.type == FileSystem::EntryType::File) {
         // A file named directly is taken as it is, without the filters.
-        if (HoldsLineBreak(path)) {
-            OnUnlistableFile(path);
-            return;
+        if (status.size == 0) {
+            OnLeftOut(path, kEmptyEntry);
+        } else if (HoldsLineBreak(path)) {
+            OnLeftOut(path, kLineBreak);
+        } else {
+            ReportFile(path, static_cast<uint64_t>(status.size), status.modified);
         }
-        ReportFile(path, static_cast<uint64_t>(status.size), status.modified);
         return;
     }
 
     FolderReader reader;
-    if (path.empty() || reader.Open(path.c_str()) != 0) return;
+    if (path.empty()) return;
+    if (reader.Open(path.c_str()) != 0) {
+        if (named && status.type == FileSystem::EntryType::Other) {
+            OnLeftOut(path, kNotAFile);
+        } else {
+            OnLeftOut(path,
+                      WithCause(named || knownFolder ? "folder cannot be read" : "cannot be opened",
+                                reader.LastError()));
+        }
+        return;
+    }
     const size_t base = path.size();
     AddTrailingSeparatorUtf8(path);
     const size_t nameStart = path.size();
@@ -126,23 +198,44 @@ void CFileLister::ListFolderUtf8(std::string& path, bool recurse, bool knownFold
         if (entry.name == "." || entry.name == "..") continue;
         path.resize(nameStart);
         path += entry.name;
+        if (entry.error != 0) {
+            // Without its status the entry may be a folder or a file; a link
+            // that leads nowhere is a name the filters judge like a file's.
+            if (entry.link && !filter_.Accept(path.c_str())) continue;
+            OnLeftOut(path, WithCause(entry.link ? "link leads nowhere" : "status cannot be read",
+                                      entry.error));
+            continue;
+        }
         switch (entry.type) {
             case FileSystem::EntryType::Folder:
                 if (recurse) ListFolderUtf8(path, true, true);
                 break;
+            case FileSystem::EntryType::SymlinkToFolder:
+                // Not descended (no cycles, nothing from outside); a walk
+                // without subfolders would not enter it anyway.
+                if (recurse) OnLeftOut(path, kFolderLink);
+                break;
             case FileSystem::EntryType::File:
                 if (!filter_.Accept(path.c_str())) break;
                 if (HoldsLineBreak(path)) {
-                    OnUnlistableFile(path);
-                    break;
+                    OnLeftOut(path, kLineBreak);
+                } else if (TooLong(path)) {
+                    OnLeftOut(path, kTooLong);
+                } else if (entry.link && !LeadsIntoEntries(path)) {
+                    OnLeftOut(path, kLinkOutside);
+                } else {
+                    ReportFile(path, static_cast<uint64_t>(entry.size), entry.modified);
                 }
-                ReportFile(path, static_cast<uint64_t>(entry.size), entry.modified);
                 break;
             default:
-                // Links to folders are not descended (no cycles); sockets,
-                // pipes and devices are never files to index.
+                // Sockets, pipes and devices are never files to index:
+                // opening a pipe would hang the indexer.
+                if (filter_.Accept(path.c_str())) OnLeftOut(path, kNotAFile);
                 break;
         }
     }
     path.resize(base);
+    if (Cancel == 0 && reader.LastError() != 0) {
+        OnLeftOut(path, WithCause("folder could not be read to its end", reader.LastError()));
+    }
 }

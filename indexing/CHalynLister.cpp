@@ -20,6 +20,7 @@ CHalynLister::CHalynLister()
 
 CHalynLister::~CHalynLister() {
     CloseList();
+    CloseReport();
 }
 
 DWString CHalynLister::ListName(const DWString& nameTemplate, int32_t n) {
@@ -68,8 +69,23 @@ void CHalynLister::StartNewList() {
     BytesInList = 0;
 }
 
+void CHalynLister::OnStart() {
+    CFileListerInThread::OnStart();
+    LeftOutCount = 0;
+    CloseReport();
+    reportName_.Clear();
+    if (LeftOutReportName.Length() == 0) return;
+    // Made afresh, so no line of an earlier walk outlives it.
+    reportName_.Assign(
+        DString(LeftOutReportName.c_str(), static_cast<int32_t>(LeftOutReportName.Length())));
+    if (report_.Open(reportName_, DFile::kModeFileList) != 0) {
+        RecordError("the report of files left out", reportName_, report_.GetLastError());
+    }
+}
+
 void CHalynLister::OnEnd() {
     CloseList();
+    CloseReport();
 }
 
 void CHalynLister::Reset() {
@@ -81,11 +97,63 @@ void CHalynLister::Reset() {
     BytesInList = 0;
     ListNames.Clear();
     ListError.Clear();
+    CloseReport();
+    LeftOutReportName.Clear();
+    LeftOutCount = 0;
     CFileListerInThread::Reset();
 }
 
-void CHalynLister::OnUnlistableFile(const std::string& utf8Path) {
-    Log("File left out of the lists, its name holds a line break: ", utf8Path.c_str());
+void CHalynLister::OnLeftOut(const std::string& utf8Path, const std::string& reason) {
+    CFileLister::OnLeftOut(utf8Path, reason);
+    LeftOutCount += 1;
+    if (!report_.IsOpen()) return;
+    // One write per line: omissions are few, and a line written is a line
+    // kept should the walk be stopped.
+    std::string line = EscapeReportPath(utf8Path);
+    line += '\t';
+    line += reason;
+    line += "\r\n";
+    const int64_t length = static_cast<int64_t>(line.size());
+    if (report_.Write(line.data(), length) != length) {
+        int error = report_.GetLastError();
+        RecordError("the report of files left out", reportName_, error != 0 ? error : ENOSPC);
+        report_.Close();
+    }
+}
+
+std::string CHalynLister::EscapeReportPath(std::string_view utf8Path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8Path.size());
+    for (char c : utf8Path) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+            out += "\\x";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0xF]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+int64_t CHalynLister::CountReportLines(const DString& reportName) {
+    DFile file;
+    if (file.Open(reportName, DFile::kRead) != 0) return 0;
+    char buffer[65536];
+    int64_t lines = 0;
+    for (;;) {
+        const int64_t n = file.Read(buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (int64_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
+    }
+    file.Close();
+    return lines;
+}
+
+void CHalynLister::CloseReport() {
+    if (report_.IsOpen()) report_.Close();
 }
 
 void CHalynLister::FlushList() {
@@ -106,9 +174,15 @@ void CHalynLister::CloseList() {
 }
 
 void CHalynLister::RecordListError(const DString& listName, int error) {
+    RecordError("the file list", listName, error);
+}
+
+void CHalynLister::RecordError(const char* what, const DString& fileName, int error) {
     if (!ListError.IsEmpty()) return;
-    ListError.Assign("ERROR: Could not write the file list ");
-    ListError.Append(listName);
+    ListError.Assign("ERROR: Could not write ");
+    ListError.Append(what);
+    ListError.Append(" ");
+    ListError.Append(fileName);
     ListError.Append(": ");
     ListError.Append(std::strerror(error != 0 ? error : EIO));
     Log(ListError.c_str());

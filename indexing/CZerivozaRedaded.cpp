@@ -120,6 +120,7 @@ void CZerivozaRedaded::MakeFileLists() {
         Failed = 1;
         ErrorText.Assign(Walker.ListError);
         ErrorText.Append("\r\n\r\nIndexing halted");
+    Walker.LeftOutReportName = MakeOutputPath(u"_skipped.txt");
         CancelRequested = 1;
         Walking = 0;
         return;

@@ -6,6 +6,7 @@
 // handle belongs to whoever opened it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace FileSystem {
 
 // The separator this platform writes between a folder and a name.
 inline constexpr char kSeparator = '/';
+
+// The longest path, in bytes, that a call here can take: the system's limit
+// less the terminating zero. A longer path cannot be opened by name.
+inline constexpr size_t kMaxPathBytes = 4095;
 
 using Handle = int;
 inline constexpr Handle kInvalidHandle = -1;
@@ -76,6 +81,11 @@ int StatHandle(Handle handle, Status& status);
 int Stat(const char* path, Status& status);
 bool Exists(const char* path);
 bool IsFolder(const char* path);  // true for a folder or a link to one
+
+// The absolute path that names the same file with every symbolic link,
+// "." and ".." resolved; the file must exist. 0, or -1 with errno set and
+// out emptied.
+int RealPath(const char* path, std::string& out);
 
 // Creates one folder level (mode 0777 less the umask); 0 or -1 (EEXIST when
 // something of that name is already there).

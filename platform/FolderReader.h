@@ -17,6 +17,9 @@ struct FolderEntry {
     int64_t modified = 0;  // seconds since 1970 UTC
     int64_t accessed = 0;
     int error = 0;  // errno of the status query, 0 when it succeeded
+    // The entry is a symbolic link; type tells what it leads to (Other, with
+    // error set, when it leads nowhere).
+    bool link = false;
 };
 
 class FolderReader {

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/FileSystem.h"
 #include "platform/posix/SystemName.h"
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
+static_assert(FileSystem::kMaxPathBytes + 1 == PATH_MAX, "the path limit is the system's");
 
 namespace FileSystem {
 
@@ -226,6 +228,21 @@ bool IsFolder(const char* path) {
     Status status;
     return Stat(path, status) == 0 &&
            (status.type == EntryType::Folder || status.type == EntryType::SymlinkToFolder);
+}
+
+int RealPath(const char* path, std::string& out) {
+    out.clear();
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    SystemName name(path);
+    if (name.get() == nullptr) return -1;
+    char* resolved = ::realpath(name.get(), nullptr);
+    if (resolved == nullptr) return -1;
+    out.assign(resolved);
+    std::free(resolved);
+    return 0;
 }
 
 int MakeFolder(const char* path) {

@@ -50,6 +50,7 @@ bool FolderReader::Next(FolderEntry& entry) {
     entry.modified = 0;
     entry.accessed = 0;
     entry.error = 0;
+    entry.link = false;
     if (entry.name == "." || entry.name == "..") {
         // Every caller skips these; a status query would be wasted.
         entry.type = EntryType::Folder;
@@ -64,6 +65,7 @@ bool FolderReader::Next(FolderEntry& entry) {
         return true;
     }
     bool isLink = S_ISLNK(st.st_mode);
+    entry.link = isLink;
     if (isLink && ::fstatat(dirfd, found->d_name, &st, 0) != 0) {
         entry.error = errno;  // a dangling link: reported as Other
         return true;

@@ -2,13 +2,16 @@
 // cut, and what is left out.
 #include "indexing/CHalynLister.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,7 @@ TEST(CHalynLister, WalksATreeListingExactlyTheAcceptedFiles) {
     lister.AddIncludeFilters(u"*.txt");
     lister.AddExcludeFilters(u"*\\old\\*; *\\elsewhere\\*");
     lister.AddFolder(Wide(src.path() + "<+>").c_str());
+    lister.LeftOutReportName = DWString(Wide(out.file("c_skipped.txt")).c_str());
     lister.Run();
 
     std::vector<std::string> listed;
@@ -170,6 +174,18 @@ TEST(CHalynLister, WalksATreeListingExactlyTheAcceptedFiles) {
     EXPECT_EQ(files, 8);
     EXPECT_EQ(bytes, 5u + 6 + 0 + 3000 + 4 + 5 + 5 + 9);
     EXPECT_EQ(folders, 5);  // the entry, sub, sub/deeper, sub/old, elsewhere
+
+    // What the walk itself left out is in the report, each with its reason;
+    // what the filters excluded is not.
+    EXPECT_EQ(SortedLines(TempDir::read(out.file("c_skipped.txt"))),
+              (std::vector<std::string>{
+                  src.file("line\\x0Abreak.txt") +
+                      "\tname holds a line break, which a file list cannot hold",
+                  src.file("pipe.txt") + "\tnot a regular file (a pipe, socket or device)",
+                  src.file("sub/link") + "\tlink to a folder, not followed",
+              }));
+    EXPECT_EQ(lister.LeftOutCount, 3);
+    EXPECT_EQ(CHalynLister::CountReportLines(DString(out.file("c_skipped.txt").c_str())), 3);
 }
 
 TEST(CHalynLister, EntriesWithoutMarkerFilesAndMissingPaths) {
@@ -242,4 +258,226 @@ TEST(CHalynLister, AListThatCannotBeWrittenIsReportedAndStopsTheWalk) {
     EXPECT_NE(error.find(out.file("c_list000.txt")), std::string::npos) << error;
     EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
     EXPECT_EQ(lister.Cancel.load(), 1);
+}
+
+namespace {
+
+struct WalkResult {
+    std::vector<std::string> listed;  // every list line, sorted
+    std::vector<std::string> report;  // every report line, sorted
+};
+
+// Walks the entries with a splitter whose lists and report go to out.
+WalkResult Walk(const TempDir& out, const std::vector<std::string>& entries) {
+    CHalynLister lister;
+    Prime(lister, out, 1 << 20);
+    lister.LeftOutReportName = DWString(Wide(out.file("c_skipped.txt")).c_str());
+    for (const std::string& e : entries) lister.AddFolder(Wide(e).c_str());
+    lister.Run();
+    WalkResult result;
+    for (const std::string& text : ListTexts(lister)) {
+        for (const std::string& line : SortedLines(text)) result.listed.push_back(line);
+    }
+    std::sort(result.listed.begin(), result.listed.end());
+    result.report = SortedLines(TempDir::read(out.file("c_skipped.txt")));
+    EXPECT_EQ(static_cast<size_t>(lister.LeftOutCount), result.report.size());
+    EXPECT_TRUE(lister.ListError.IsEmpty()) << lister.ListError.str();
+    return result;
+}
+
+// Opens the folder base + relative one level at a time (no single system
+// call takes a path past the limit); -1 when a level cannot be opened.
+int OpenDeep(const std::string& base, const std::string& relative) {
+    int dir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    size_t at = 1;
+    while (dir >= 0 && at < relative.size()) {
+        size_t end = relative.find('/', at);
+        if (end == std::string::npos) end = relative.size();
+        int next = ::openat(dir, relative.substr(at, end - at).c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(dir);
+        dir = next;
+        at = end + 1;
+    }
+    return dir;
+}
+
+// Folders of 50-byte names below base until one more would pass 4,000 bytes;
+// returns the chain as a relative path ("/ddd.../ddd...").
+std::string MakeDeepFolders(const std::string& base) {
+    std::string relative;
+    const std::string name(50, 'd');
+    while (base.size() + relative.size() + 1 + name.size() <= 4000) {
+        int dir = OpenDeep(base, relative);
+        EXPECT_GE(dir, 0);
+        EXPECT_EQ(::mkdirat(dir, name.c_str(), 0755), 0);
+        ::close(dir);
+        relative += "/" + name;
+    }
+    return relative;
+}
+
+void WriteAt(int dir, const std::string& name, const std::string& bytes) {
+    int file = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0) << name;
+    ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(file);
+}
+
+struct LeftOutCase {
+    std::vector<std::string> entries;
+    std::vector<std::string> listed;
+    std::vector<std::string> report;
+};
+
+}  // namespace
+
+// Every file in a named folder that is not listed is in the report with its
+// reason, the path escaped so that one line holds one path.
+TEST(CHalynLister, EveryFileTheWalkLeavesOutIsReportedWithItsReason) {
+    const std::string lineBreak = "\tname holds a line break, which a file list cannot hold";
+    const std::vector<std::pair<const char*, std::function<LeftOutCase(TempDir&, TempDir&)>>>
+        cases = {
+            {"names holding CR or LF, bytes escaped",
+             [&](TempDir& src, TempDir&) {
+                 src.write("kept\x01.txt", "a control byte fits a list line");
+                 src.write("cr\rname.txt", "x");
+                 src.write("lf\nname.txt", "x");
+                 src.write("back\\slash\r\n.txt", "x");
+                 return LeftOutCase{{src.path()},
+                                    {src.file("kept\x01.txt")},
+                                    {src.file("back\\x5Cslash\\x0D\\x0A.txt") + lineBreak,
+                                     src.file("cr\\x0Dname.txt") + lineBreak,
+                                     src.file("lf\\x0Aname.txt") + lineBreak}};
+             }},
+            {"entries that give no file",
+             [&](TempDir& src, TempDir&) {
+                 src.write("empty.txt", "");
+                 EXPECT_EQ(mkfifo(src.file("pipe").c_str(), 0600), 0);
+                 return LeftOutCase{
+                     {src.file("missing<+>"), src.file("empty.txt"), src.file("pipe")},
+                     {},
+                     {src.file("empty.txt") + "\tempty file, nothing to index",
+                      src.file("missing") + "\tcannot be opened: No such file or directory",
+                      src.file("pipe") + "\tnot a regular file (a pipe, socket or device)"}};
+             }},
+            {"links lead only to files inside the entries",
+             [&](TempDir& src, TempDir& other) {
+                 src.write("in/a.txt", "inside");
+                 src.write("second/b.txt", "inside too");
+                 other.write("secret.txt", "only the indexing account may read this");
+                 other.write("folder/c.txt", "outside");
+                 std::filesystem::create_symlink(src.file("in/a.txt"), src.file("in/to-a"));
+                 std::filesystem::create_symlink(src.file("in/a.txt"), src.file("second/to-a"));
+                 std::filesystem::create_symlink(src.file("second/b.txt"), src.file("in/to-b"));
+                 std::filesystem::create_symlink(other.file("secret.txt"),
+                                                 src.file("in/to-secret"));
+                 std::filesystem::create_symlink("../../.." + other.file("secret.txt"),
+                                                 src.file("in/relative-secret"));
+                 std::filesystem::create_directory_symlink(other.file("folder"),
+                                                           src.file("in/to-folder"));
+                 std::filesystem::create_symlink(src.file("gone"), src.file("in/dangling"));
+                 const char* outside =
+                     "\tlink to a file outside the folders to index, not followed";
+                 return LeftOutCase{
+                     {src.file("in") + "<+>", src.file("second")},
+                     {src.file("in/a.txt"), src.file("in/to-a"), src.file("in/to-b"),
+                      src.file("second/b.txt"), src.file("second/to-a")},
+                     {src.file("in/dangling") + "\tlink leads nowhere: No such file or directory",
+                      src.file("in/relative-secret") + outside,
+                      src.file("in/to-folder") + "\tlink to a folder, not followed",
+                      src.file("in/to-secret") + outside}};
+             }},
+            {"paths over the length limit",
+             [&](TempDir& src, TempDir&) {
+                 const std::string deep = MakeDeepFolders(src.path());
+                 const std::string longName(255, 'f');
+                 const std::string longFolder(255, 'g');
+                 int dir = OpenDeep(src.path(), deep);
+                 EXPECT_GE(dir, 0);
+                 WriteAt(dir, "s.txt", "short enough");
+                 WriteAt(dir, longName, "too long to open");
+                 EXPECT_EQ(::mkdirat(dir, longFolder.c_str(), 0755), 0);
+                 ::close(dir);
+                 dir = OpenDeep(src.path(), deep + "/" + longFolder);
+                 WriteAt(dir, "hidden.txt", "inside a folder that cannot be listed");
+                 ::close(dir);
+                 const std::string base = src.path() + deep + "/";
+                 return LeftOutCase{
+                     {src.path() + "<+>"},
+                     {base + "s.txt"},
+                     {base + longName + "\tpath longer than 4095 bytes, cannot be opened",
+                      base + longFolder +
+                          "\tfolder's path longer than 4095 bytes, its contents cannot be "
+                          "listed"}};
+             }},
+        };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        TempDir src, other, out;
+        LeftOutCase c = make(src, other);
+        std::sort(c.listed.begin(), c.listed.end());
+        std::sort(c.report.begin(), c.report.end());
+        WalkResult r = Walk(out, c.entries);
+        EXPECT_EQ(r.listed, c.listed);
+        EXPECT_EQ(r.report, c.report);
+    }
+}
+
+// A folder the walking account may not read or enter: run as an ordinary
+// user, since the superuser reads every folder.
+TEST(CHalynLister, FoldersWithoutRightsAreReported) {
+    TempDir src;
+    TempDir out;
+    src.write("open/a.txt", "readable");
+    src.write("locked/b.txt", "no rights at all");
+    src.write("noenter/c.txt", "may be listed, not entered");
+    src.write("noread/d.txt", "may be entered, not listed");
+    ASSERT_EQ(::chmod(src.file("locked").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(src.file("noenter").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(src.file("noread").c_str(), 0311), 0);
+    ASSERT_EQ(::chmod(src.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(out.path().c_str(), 0777), 0);
+
+    // The walk runs in a child that gives up the superuser's rights when it
+    // has them; the report it leaves is read here.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        CHalynLister lister;
+        Prime(lister, out, 1 << 20);
+        lister.LeftOutReportName = DWString(Wide(out.file("c_skipped.txt")).c_str());
+        lister.AddFolder(Wide(src.path() + "<+>").c_str());
+        lister.Run();
+        ::_exit(lister.ListError.IsEmpty() ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Restore the rights so that the folder can be removed.
+    for (const char* f : {"locked", "noenter", "noread"}) ::chmod(src.file(f).c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TempDir::read(out.file("c_list000.txt")), src.file("open/a.txt") + "\r\n");
+    EXPECT_EQ(SortedLines(TempDir::read(out.file("c_skipped.txt"))),
+              (std::vector<std::string>{
+                  src.file("locked") + "\tfolder cannot be read: Permission denied",
+                  src.file("noenter/c.txt") + "\tstatus cannot be read: Permission denied",
+                  src.file("noread") + "\tfolder cannot be read: Permission denied",
+              }));
+}
+
+TEST(CHalynLister, AReportThatCannotBeWrittenStopsTheWalk) {
+    TempDir src;
+    TempDir out;
+    src.write("a.txt", "a");
+    std::filesystem::create_directory(out.file("c_skipped.txt"));
+    CHalynLister lister;
+    Prime(lister, out, 1 << 20);
+    lister.LeftOutReportName = DWString(Wide(out.file("c_skipped.txt")).c_str());
+    lister.AddFolder(Wide(src.path()).c_str());
+    lister.Run();
+    EXPECT_EQ(lister.ListError.str(), "ERROR: Could not write the report of files left out " +
+                                          out.file("c_skipped.txt") + ": Is a directory");
+    EXPECT_EQ(lister.Cancel.load(), 1);
+    EXPECT_EQ(lister.ListNames.Count(), 0);
 }

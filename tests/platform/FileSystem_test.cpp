@@ -123,6 +123,24 @@ TEST(FileSystemTest, FolderOperations) {
     EXPECT_EQ(errno, ENOENT);
 }
 
+TEST(FileSystemTest, RealPathResolvesLinksDotsAndDotDots) {
+    TempDir dir;
+    std::string real;
+    ASSERT_EQ(FileSystem::RealPath(dir.path().c_str(), real), 0);
+    dir.write("a/target.txt", "x");
+    std::filesystem::create_symlink(real + "/a/target.txt", dir.file("link"));
+    std::filesystem::create_directory_symlink(real + "/a", dir.file("folder-link"));
+    std::string out;
+    EXPECT_EQ(FileSystem::RealPath(dir.file("link").c_str(), out), 0);
+    EXPECT_EQ(out, real + "/a/target.txt");
+    EXPECT_EQ(FileSystem::RealPath(dir.file("folder-link/../a/./target.txt").c_str(), out), 0);
+    EXPECT_EQ(out, real + "/a/target.txt");
+    std::filesystem::create_symlink(dir.file("gone"), dir.file("dangling"));
+    EXPECT_EQ(FileSystem::RealPath(dir.file("dangling").c_str(), out), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(FileSystemTest, WriteFileAtomicallyReplacesWholeFileAndKeepsPermissions) {
     TempDir dir;
     std::string target = dir.write("state.xml", "old contents that are longer");

@@ -35,7 +35,8 @@ std::string Listing(const std::string& path) {
     FolderEntry entry;
     while (reader.Next(entry)) {
         std::ostringstream line;
-        line << entry.name << " " << TypeName(entry.type) << " " << entry.size;
+        line << entry.name << " " << TypeName(entry.type) << " " << entry.size
+             << (entry.link ? " link" : "");
         lines[entry.name] = line.str();
     }
     EXPECT_EQ(reader.LastError(), 0);
@@ -60,13 +61,13 @@ TEST(FolderReaderTest, ReportsEveryEntryWithItsType) {
               ". folder 0\n"
               ".. folder 0\n"
               "a.txt file 5\n"
-              "dangling other 0\n"
+              "dangling other 0 link\n"
               "empty.txt file 0\n"
               "pipe other 0\n"
               "raw\xff.bin file 2\n"
               "sub folder 0\n"
-              "to-a file 5\n"
-              "to-sub link-to-folder 0\n"
+              "to-a file 5 link\n"
+              "to-sub link-to-folder 0 link\n"
               "\xe6\x97\xa5\xe6\x9c\xac.doc file 3\n");
 }
 
