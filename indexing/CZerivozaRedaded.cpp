@@ -92,6 +92,14 @@ void CZerivozaRedaded::Run() {
     UserStopped = 0;
     Walking = 0;
     ErrorText.Clear();
+    if (StartRefused != 0) {
+        // The start sequence refused this start (another job holds the
+        // collection, say); an owner that started the thread all the same
+        // gets the refusal as the job's failure, and nothing is touched.
+        ErrorText.Assign(StartRefusal);
+        Failed = 1;
+        return;
+    }
     if (Elapsed != 0) {
         StartTime -= Elapsed;
         Elapsed = 0;
@@ -120,7 +128,6 @@ void CZerivozaRedaded::MakeFileLists() {
         Failed = 1;
         ErrorText.Assign(Walker.ListError);
         ErrorText.Append("\r\n\r\nIndexing halted");
-    Walker.LeftOutReportName = MakeOutputPath(u"_skipped.txt");
         CancelRequested = 1;
         Walking = 0;
         return;

@@ -65,6 +65,11 @@ class CZerivozaRedaded : public CThreadedTask {
     // start sequence until Run has registered the indexes, so one job at a
     // time works on a collection.
     FileLock JobLock;
+    // Set by the start sequence when it refuses a start (the message id and
+    // its text), cleared by the next start sequence: Run then only fails
+    // with that text.
+    std::atomic<int32_t> StartRefused{0};
+    DString StartRefusal;
 
     void SetLogIndexer(int32_t on) { LogIndexer = on; }
 

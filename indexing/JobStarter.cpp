@@ -61,6 +61,9 @@ int32_t LockCollection(CZerivozaRedaded& job, std::string& refusal) {
     return JobMessages::kCannotLock.id;
 }
 
+int32_t PrepareSteps(CZerivozaRedaded& job, const JobSettings& s, bool logIndexer, bool restart,
+                     std::string& refusal);
+
 }  // namespace
 
 namespace JobStarter {
@@ -83,6 +86,22 @@ int32_t Prepare(CZerivozaRedaded& job, const JobSettings& s, bool logIndexer) {
 int32_t Prepare(CZerivozaRedaded& job, const JobSettings& s, bool logIndexer, bool restart,
                 std::string& refusal) {
     refusal.clear();
+    job.StartRefused = 0;
+    job.StartRefusal.Clear();
+    const int32_t refused = PrepareSteps(job, s, logIndexer, restart, refusal);
+    if (refused != 0) {
+        job.StartRefusal.Assign(refusal.c_str());
+        job.StartRefused = refused;
+    }
+    return refused;
+}
+
+}  // namespace JobStarter
+
+namespace {
+
+int32_t PrepareSteps(CZerivozaRedaded& job, const JobSettings& s, bool logIndexer, bool restart,
+                     std::string& refusal) {
     // A lock from an earlier start that never ran goes first.
     job.JobLock.Release();
     job.IndexFolder = Wide(s.outputPath);
@@ -159,6 +178,10 @@ int32_t Prepare(CZerivozaRedaded& job, const JobSettings& s, bool logIndexer, bo
     }
     return 0;
 }
+
+}  // namespace
+
+namespace JobStarter {
 
 int32_t ResetCollection(CZerivozaRedaded& job, std::string& refusal) {
     refusal.clear();

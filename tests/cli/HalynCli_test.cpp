@@ -299,9 +299,10 @@ TEST_F(HalynCliTest, OneJobPerCollectionAtATime) {
     EXPECT_EQ(TempDir::read(out + "/c_list000.txt"), lists);
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 130) << first.Err();
-    // Once it has stopped, the collection is free.
-    Result after =
-        Halyn({"index", "--collection", "c", "--output", out, "--folder", work_.file("other")});
+    // Once it has stopped, the collection is free (started afresh: the
+    // first job may have built an index before it stopped).
+    Result after = Halyn({"index", "--collection", "c", "--output", out, "--folder",
+                          work_.file("other"), "--restart"});
     EXPECT_EQ(after.code, 0) << after.out << after.err;
 }
 

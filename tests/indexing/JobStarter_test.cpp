@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "indexing/CZerivozaRedaded.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -192,4 +193,24 @@ TEST_F(JobStart, EntriesOfWhichNothingCanBeIndexedAreRefused) {
         }
     }
     close(fd);
+}
+
+TEST_F(JobStart, AStartThatWasRefusedButRunAnywayFailsWithTheRefusal) {
+    CZerivozaRedaded first;
+    std::string refusal;
+    ASSERT_EQ(JobStarter::Prepare(first, Settings(), false, false, refusal), 0) << refusal;
+    // An owner that knows only the first refusals starts the thread anyway.
+    CZerivozaRedaded second;
+    ASSERT_EQ(JobStarter::Prepare(second, Settings(), false), JobMessages::kJobLocked.id);
+    ASSERT_EQ(second.StartThread(), 0);
+    ASSERT_TRUE(Eventually([&] { return second.Finished.load() == 1; }));
+    EXPECT_EQ(JobStarter::OutcomeOf(second), JobStarter::Outcome::Failed);
+    EXPECT_EQ(JobStarter::OutcomeText(second).rfind(JobMessages::kJobLocked.text, 0), 0u)
+        << JobStarter::OutcomeText(second);
+    EXPECT_FALSE(std::filesystem::exists(out_.file("c_list000.txt")));
+    EXPECT_FALSE(std::filesystem::exists(out_.file("c_lib.ilb")));
+    // The next start sequence clears the refusal.
+    first.JobLock.Release();
+    ASSERT_EQ(JobStarter::Prepare(second, Settings(), false, false, refusal), 0) << refusal;
+    EXPECT_EQ(second.StartRefused.load(), 0);
 }
