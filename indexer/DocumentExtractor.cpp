@@ -115,6 +115,7 @@ ExtractResult DocumentExtractor::ReadMarkupOrText(int handle, std::size_t headBy
             decoder.Decode(buffer_.get(), count, text);
             deliver();
             offset += static_cast<int64_t>(count);
+            if (progress_) progress_(offset);
         }
         if (count == 0 || sink.Stopped()) break;
         int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
@@ -156,6 +157,7 @@ ExtractResult DocumentExtractor::ReadPrintableRuns(int handle, std::size_t headB
         if (!out.empty()) sink.Text(out);
         out.clear();
         offset += static_cast<int64_t>(count);
+        if (progress_ && count > 0) progress_(offset);
         if (count == 0 || sink.Stopped()) break;
         int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
         if (n < 0) return ExtractResult::Skip(ErrnoText("read error"));

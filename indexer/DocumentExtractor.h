@@ -8,6 +8,8 @@
 // skip result with the reason. Owned by the indexer run; one thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +26,10 @@ class DocumentExtractor {
     // of what the file turned out to be.
     ExtractResult Extract(const std::string& path, TextSink& sink, std::string& typeName);
 
+    // Called with the bytes of the file read so far after each piece that
+    // the extractor reads itself, so progress can move within a large file.
+    void SetProgress(std::function<void(int64_t)> bytesRead) { progress_ = std::move(bytesRead); }
+
     static constexpr std::size_t kPieceBytes = 1024 * 1024;
 
   private:
@@ -35,4 +41,5 @@ class DocumentExtractor {
     PdfExtractor pdf_;
     ZipOfficeExtractor zip_;
     std::unique_ptr<char[]> buffer_;
+    std::function<void(int64_t)> progress_;
 };

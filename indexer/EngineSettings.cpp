@@ -6,6 +6,7 @@
 #include "engine/EngineOptions.h"
 #include "environment/WendrakeApp.h"
 #include "platform/FileSystem.h"
+#include "platform/Registry.h"
 
 IndexerOptions EngineSettings::Load() {
     // A settings object of our own: construction does no registry or file
@@ -24,5 +25,16 @@ IndexerOptions EngineSettings::Load() {
     std::vector<std::string> folders;
     if (settings.HavePrivateDir()) folders.push_back(settings.PrivateFolder().ToUtf8().str());
     folders.push_back(settings.ProgramFolder().ToUtf8().str());
-    return IndexerOptions::FromEngine(engine, folders);
+    IndexerOptions options = IndexerOptions::FromEngine(engine, folders);
+    // Indexes hold the text of files their owner could read; others may
+    // search them only when the user asks for it, per user or per machine.
+    const std::string key = "software\\Wendrake Corp.\\Wendrake\\Settings";
+    for (Registry::Hive hive : {Registry::Hive::CurrentUser, Registry::Hive::LocalMachine}) {
+        Registry::Value shared = Registry::Read(hive, key, "IndexesReadableByAll");
+        if (shared.type == Registry::Type::Dword) {
+            options.privateIndexes = shared.number == 0;
+            break;
+        }
+    }
+    return options;
 }

@@ -11,5 +11,6 @@ inline constexpr int kMissingList = 3;     // the file list named by the task ca
 inline constexpr int kDatabaseError = 4;   // the index could not be created, written or committed
 inline constexpr int kStopped = 5;         // stopped on request (SIGTERM); index consistent
 inline constexpr int kInternalError = 6;   // out of memory or another unexpected failure
+inline constexpr int kNotAnIndex = 7;      // IndexPath holds something that is no index of ours
 
 }  // namespace ExitCode

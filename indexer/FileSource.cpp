@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/FileSystem.h"
 #include "platform/FolderReader.h"
@@ -12,26 +13,54 @@ FileSource::FileSource(std::string listPath, std::vector<std::string> whatToInde
       whatToIndex_(std::move(whatToIndex)),
       accept_(std::move(accept)) {}
 
+FileSource::~FileSource() {
+    CloseList();
+}
+
 bool FileSource::Open(std::string& error) {
     Rewind();
     if (listPath_.empty()) return true;
-    if (!list_.is_open()) {
-        error = "cannot read the file list " + listPath_;
+    if (list_ == FileSystem::kInvalidHandle) {
+        error = listError_;
         return false;
     }
     return true;
 }
 
+void FileSource::CloseList() {
+    if (list_ != FileSystem::kInvalidHandle) FileSystem::Close(list_);
+    list_ = FileSystem::kInvalidHandle;
+}
+
 void FileSource::Rewind() {
-    list_.close();
-    list_.clear();
+    CloseList();
     listDone_ = listPath_.empty();
     firstLine_ = true;
     listReadFailed_ = false;
+    listError_.clear();
+    bufferStart_ = bufferEnd_ = 0;
+    listOffset_ = 0;
+    listEnd_ = false;
     if (!listPath_.empty()) {
-        // A folder opens as a stream on some systems but cannot be read.
-        if (!FileSystem::IsFolder(listPath_.c_str())) list_.open(listPath_, std::ios::binary);
-        if (!list_.is_open()) listDone_ = true;
+        // Judged by its status before any open: opening a pipe would wait
+        // for a writer, and a device may never end.
+        FileSystem::Status status;
+        if (FileSystem::Stat(listPath_.c_str(), status) != 0) {
+            listError_ = "cannot read the file list " + listPath_;
+        } else if (status.type != FileSystem::EntryType::File) {
+            listError_ = "the file list " + listPath_ + " is not a regular file";
+        } else {
+            FileSystem::OpenOptions options;
+            options.read = true;
+            options.sequential = true;
+            // Open itself refuses anything that is not a regular file by the
+            // time it is opened, without waiting for it.
+            list_ = FileSystem::Open(listPath_.c_str(), options);
+            if (list_ == FileSystem::kInvalidHandle)
+                listError_ = "cannot read the file list " + listPath_;
+        }
+        if (list_ == FileSystem::kInvalidHandle) listDone_ = true;
+        if (!buffer_) buffer_.reset(new char[kMaxLineBytes]);
     }
     nextEntry_ = 0;
     folders_.clear();
@@ -46,9 +75,41 @@ bool FileSource::Next(Entry& entry) {
     return NextWalked(entry);
 }
 
+bool FileSource::ReadLine(std::string& line) {
+    line.clear();
+    for (;;) {
+        const char* start = buffer_.get() + bufferStart_;
+        const char* end = buffer_.get() + bufferEnd_;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', end - start));
+        std::size_t take = (newline != nullptr ? newline : end) - start;
+        if (line.size() + take > kMaxLineBytes) {
+            listReadFailed_ = true;
+            listError_ = "the file list " + listPath_ + " holds a line longer than " +
+                         std::to_string(kMaxLineBytes) + " bytes";
+            return false;
+        }
+        line.append(start, take);
+        if (newline != nullptr) {
+            bufferStart_ += take + 1;
+            return true;
+        }
+        bufferStart_ = bufferEnd_ = 0;
+        if (listEnd_) return !line.empty();
+        int64_t n = FileSystem::ReadAt(list_, buffer_.get(), kMaxLineBytes, listOffset_);
+        if (n < 0) {
+            listReadFailed_ = true;
+            listError_ = "cannot read the whole file list " + listPath_;
+            return false;
+        }
+        listOffset_ += n;
+        bufferEnd_ = static_cast<std::size_t>(n);
+        if (n == 0) listEnd_ = true;
+    }
+}
+
 bool FileSource::NextListed(Entry& entry) {
     std::string line;
-    while (std::getline(list_, line)) {
+    while (ReadLine(line)) {
         if (firstLine_ && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         firstLine_ = false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -57,7 +118,6 @@ bool FileSource::NextListed(Entry& entry) {
         entry.excluded = accept_ && !accept_(line);
         return true;
     }
-    if (list_.bad()) listReadFailed_ = true;
     return false;
 }
 

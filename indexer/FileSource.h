@@ -4,14 +4,17 @@
 // walks subfolders, a plain folder only its own files, a file is itself).
 // Listed and walked files pass the include and exclude filters; a
 // what-to-index entry naming one file is taken without them. Symbolic links
-// to folders are not followed. Rewind starts again from the first file, so
+// to folders are not followed. The list must be a regular file: a pipe or
+// a device is refused before it is opened, so it can neither block the run
+// nor feed it for ever, and a line longer than kMaxLineBytes makes the list
+// unreadable, since no path is that long. Rewind starts again from the first file, so
 // the run can count the bytes before it indexes. Owned by the run; one
 // thread.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,14 +29,23 @@ class FileSource {
     FileSource(std::string listPath, std::vector<std::string> whatToIndex,
                std::function<bool(const std::string&)> accept);
 
+    // The longest line a list may hold, far beyond the longest path a
+    // system can open; it bounds what one line may cost.
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource();
+
     // Opens the list when one is named; false (with the reason) when it
-    // cannot be read.
+    // cannot be read or is not a regular file.
     bool Open(std::string& error);
     // The next file; false after the last one.
     bool Next(Entry& entry);
     // True when reading the list failed before its end: the entries given
-    // so far are not the whole list.
+    // so far are not the whole list. ListError tells why.
     bool ListReadFailed() const { return listReadFailed_; }
+    const std::string& ListError() const { return listError_; }
     void Rewind();
 
   private:
@@ -46,7 +58,18 @@ class FileSource {
     std::vector<std::string> whatToIndex_;
     std::function<bool(const std::string&)> accept_;
 
-    std::ifstream list_;
+    void CloseList();
+    // The next line of the list without its line end; false at its end or
+    // when reading fails.
+    bool ReadLine(std::string& line);
+
+    int list_ = -1;  // the list's FileSystem handle; -1 when closed
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferStart_ = 0;
+    std::size_t bufferEnd_ = 0;
+    int64_t listOffset_ = 0;
+    bool listEnd_ = false;
+    std::string listError_;
     bool listDone_ = false;
     bool firstLine_ = true;
     bool listReadFailed_ = false;

@@ -24,6 +24,8 @@
 //   kValueSegment   the segment number in decimal ("0" for the first)
 //   kValueType      the document type name
 //
+// Files beside the database: kSkipReportName and kMarkerName (below).
+//
 // Document data: a sample of the segment's extracted text, at most
 // kSampleBytes bytes of valid UTF-8, for result snippets (MSet::snippet).
 //
@@ -70,6 +72,15 @@ inline constexpr std::size_t kSegmentTextBytes = 8 * 1024 * 1024;
 
 // The name of the report of skipped files inside every index folder.
 inline constexpr const char* kSkipReportName = "skipped.txt";
+
+// A small text file that marks a folder as an index made by wdIndexerW. It
+// is written into the folder before the database, so a folder the indexer
+// made is recognised as its own even when a run ended before the first
+// commit. Indexes made before the marker existed are recognised by their
+// kMetaStemLanguage metadata, which every run writes.
+inline constexpr const char* kMarkerName = "halyn-index.txt";
+inline constexpr const char* kMarkerText =
+    "This folder is a full-text index made by wdIndexerW.\r\n";
 
 // Xapian refuses terms longer than 245 bytes; paths longer than this are
 // shortened to a prefix plus a hash of the whole path.

@@ -54,9 +54,23 @@ IndexWriter::IndexWriter(const IndexerOptions& options, std::function<bool()> st
     if (options_.maxWordLength > 0) generator_.set_max_word_length(options_.maxWordLength);
 }
 
+IndexWriter::~IndexWriter() {
+    Discard();
+}
+
 namespace {
 // How long a locked index is waited for: 100 ms a try.
 constexpr int kLockAttempts = 300;
+
+// Xapian reports every failure to take the lock as a DatabaseLockError: one
+// held by another writer, but also a lock file that cannot be made or a file
+// system without locks. Only the first passes with time.
+bool HeldByAnotherWriter(const Xapian::DatabaseLockError& e) {
+    const std::string& message = e.get_msg();
+    const std::string held = "already locked";
+    return message.size() >= held.size() &&
+           message.compare(message.size() - held.size(), held.size(), held) == 0;
+}
 }  // namespace
 
 bool IndexWriter::Open(const std::string& folder, bool create, std::string& error) {
@@ -69,7 +83,9 @@ bool IndexWriter::Open(const std::string& folder, bool create, std::string& erro
             try {
                 db_ = std::make_unique<Xapian::WritableDatabase>(folder, flags);
                 break;
-            } catch (const Xapian::DatabaseLockError&) {
+            } catch (const Xapian::DatabaseLockError& e) {
+                if (!HeldByAnotherWriter(e)) throw;
+                ++lockWaits_;
                 if (attempt >= kLockAttempts || stopRequested_()) throw;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
@@ -82,6 +98,7 @@ bool IndexWriter::Open(const std::string& folder, bool create, std::string& erro
         db_->set_metadata(IndexSchema::kMetaIndexNumbers, options_.indexNumbers ? "1" : "0");
         db_->commit();
         db_->begin_transaction();
+        inTransaction_ = true;
         return true;
     } catch (const Xapian::Error& e) {
         Fail(e);
@@ -265,8 +282,11 @@ bool IndexWriter::Commit(std::string& error) {
         return false;
     }
     try {
+        // A commit that fails has ended the transaction all the same.
+        inTransaction_ = false;
         db_->commit_transaction();
         db_->begin_transaction();
+        inTransaction_ = true;
         documentsSinceCommit_ = 0;
         textSinceCommit_ = 0;
         return true;
@@ -284,6 +304,7 @@ bool IndexWriter::Close(std::string& error) {
         return false;
     }
     try {
+        inTransaction_ = false;
         db_->commit_transaction();
         db_->close();
     } catch (const Xapian::Error& e) {
@@ -296,13 +317,21 @@ bool IndexWriter::Close(std::string& error) {
     return true;
 }
 
-void IndexWriter::Discard() {
+void IndexWriter::Discard() noexcept {
     if (!db_) return;
+    // The database is being given up; what was committed stays. Each step
+    // is tried on its own, and nothing it throws leaves here: this runs in
+    // the destructor too, perhaps while another exception unwinds.
+    if (inTransaction_) {
+        inTransaction_ = false;
+        try {
+            db_->cancel_transaction();
+        } catch (...) {
+        }
+    }
     try {
-        // Closing inside a transaction abandons it.
         db_->close();
-    } catch (const Xapian::Error&) {
-        // The database is being given up; what was committed stays.
+    } catch (...) {
     }
     db_.reset();
 }

@@ -25,10 +25,19 @@ class IndexWriter : public TextSink {
   public:
     // stopRequested is polled between pieces of text.
     IndexWriter(const IndexerOptions& options, std::function<bool()> stopRequested);
+    // Gives up what was not committed, as Discard; never throws.
+    ~IndexWriter() override;
+    IndexWriter(const IndexWriter&) = delete;
+    IndexWriter& operator=(const IndexWriter&) = delete;
 
     // Opens the database in folder: a fresh one when create is set (an
     // existing index there is replaced), else the existing one or a new one.
+    // An index locked by another writer is waited for (polling stopRequested
+    // between tries); any other failure, including a lock that cannot be
+    // taken at all, fails at once.
     bool Open(const std::string& folder, bool create, std::string& error);
+    // The number of times Open found the index locked by another writer.
+    int LockWaits() const { return lockWaits_; }
 
     void BeginFile(const std::string& path, int64_t size, int64_t modified);
     // Writes the file's last segment and removes segments an earlier
@@ -43,7 +52,8 @@ class IndexWriter : public TextSink {
     bool Close(std::string& error);
     // Closes without the documents written since the last commit: the index
     // stays as it was committed. The writer cannot be used afterwards.
-    void Discard();
+    // Never throws, so it is safe while an exception unwinds.
+    void Discard() noexcept;
 
     // TextSink
     void Type(std::string_view typeName) override { type_ = typeName; }
@@ -85,5 +95,7 @@ class IndexWriter : public TextSink {
     uint64_t documentsWritten_ = 0;
     uint64_t textBytesTotal_ = 0;
     bool failed_ = false;
+    bool inTransaction_ = false;
+    int lockWaits_ = 0;
     std::string failure_;
 };

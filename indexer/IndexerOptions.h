@@ -16,6 +16,9 @@ struct IndexerOptions {
     std::string stemLanguage = "english";  // a Xapian stemmer, or "none"
     unsigned maxWordLength = 32;
     bool indexNumbers = true;
+    // Index folders and files are readable by their owner alone (0700 and
+    // 0600); when false they follow the creation mask like other files.
+    bool privateIndexes = true;
 
     // A file's text beyond this many bytes starts another document.
     std::size_t segmentTextBytes = IndexSchema::kSegmentTextBytes;

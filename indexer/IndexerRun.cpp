@@ -1,11 +1,16 @@
 #include "indexer/IndexerRun.h"
 
+#include <xapian.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "indexer/DocumentExtractor.h"
 #include "indexer/ExitCode.h"
 #include "indexer/FileSource.h"
+#include "indexer/IndexFolder.h"
 #include "indexer/IndexWriter.h"
 #include "indexer/SkipReport.h"
 #include "platform/FileSystem.h"
@@ -27,7 +32,42 @@ int IndexerRun::Fail(int code, const std::string& message) {
     return code;
 }
 
+namespace {
+
+// Keeps what the run creates to its owner for as long as the run lasts.
+class CreationMaskScope {
+  public:
+    explicit CreationMaskScope(bool ownerOnly)
+        : active_(ownerOnly), previous_(ownerOnly ? FileSystem::SetCreationMask(077) : 0) {}
+    ~CreationMaskScope() {
+        if (active_) FileSystem::SetCreationMask(previous_);
+    }
+    CreationMaskScope(const CreationMaskScope&) = delete;
+    CreationMaskScope& operator=(const CreationMaskScope&) = delete;
+
+  private:
+    bool active_;
+    unsigned previous_;
+};
+
+}  // namespace
+
 int IndexerRun::Run() {
+    // Everything the run holds (the database, the skip report) is given up
+    // by destructors that do not throw, so whatever escapes ends here.
+    try {
+        return Build();
+    } catch (const Xapian::Error& e) {
+        return Fail(ExitCode::kDatabaseError,
+                    "index " + task_.indexPath + ": " + e.get_description());
+    } catch (const std::bad_alloc&) {
+        return Fail(ExitCode::kInternalError, "out of memory");
+    } catch (const std::exception& e) {
+        return Fail(ExitCode::kInternalError, e.what());
+    }
+}
+
+int IndexerRun::Build() {
     log_.Line("Index " + task_.indexPath);
     if (task_.indexPath.empty()) return Fail(ExitCode::kUnreadableTask, "the task names no index");
     ProgressTitle progress(task_.indexName, showTitle_);
@@ -38,15 +78,29 @@ int IndexerRun::Run() {
     std::string error;
     if (!source.Open(error)) return Fail(ExitCode::kMissingList, error);
 
+    CreationMaskScope mask(options_.privateIndexes);
+    switch (IndexFolder::Prepare(task_.indexPath, options_.privateIndexes, error)) {
+        case IndexFolder::Outcome::Ready:
+            break;
+        case IndexFolder::Outcome::NotOurs:
+            return Fail(ExitCode::kNotAnIndex, "refused: " + error);
+        case IndexFolder::Outcome::Failed:
+            return Fail(ExitCode::kDatabaseError, error);
+    }
     IndexWriter writer(options_, stopRequested_);
-    if (!writer.Open(task_.indexPath, task_.create, error))
+    if (!writer.Open(task_.indexPath, task_.create, error)) {
+        if (writer.LockWaits() > 0 && stopRequested_()) {
+            message_ = "stopped on request while the index was locked";
+            log_.Line("Stopped on request while waiting for the index lock");
+            return ExitCode::kStopped;
+        }
         return Fail(ExitCode::kDatabaseError,
                     "cannot open the index " + task_.indexPath + ": " + error);
+    }
     SkipReport skipped;
     if (!skipped.Open(task_.indexPath, !task_.create)) {
         writer.Discard();
-        return Fail(ExitCode::kDatabaseError, "cannot write the skip report in " + task_.indexPath +
-                                                  ": " + std::strerror(errno));
+        return Fail(ExitCode::kDatabaseError, "cannot write the skip report in " + task_.indexPath);
     }
 
     // The bytes of the whole task, for the percentage.
@@ -58,10 +112,20 @@ int IndexerRun::Run() {
             status.type == FileSystem::EntryType::File)
             totalBytes += static_cast<uint64_t>(status.size);
     }
+    if (source.ListReadFailed()) {
+        writer.Discard();
+        skipped.Finish();
+        return Fail(ExitCode::kMissingList, source.ListError());
+    }
     source.Rewind();
 
     DocumentExtractor extractor;
     uint64_t doneBytes = 0;
+    uint64_t fileBytes = 0;  // of the file in hand
+    extractor.SetProgress([&](int64_t read) {
+        uint64_t within = read > 0 ? static_cast<uint64_t>(read) : 0;
+        progress.Update(doneBytes + std::min(within, fileBytes), totalBytes);
+    });
     bool stopped = false;
     std::string typeName;
     while (source.Next(entry)) {
@@ -82,6 +146,7 @@ int IndexerRun::Run() {
             reason = "not a regular file";
         }
         if (reason.empty()) {
+            fileBytes = static_cast<uint64_t>(status.size);
             writer.BeginFile(entry.path, status.size, status.modified);
             ExtractResult result = extractor.Extract(entry.path, writer, typeName);
             if (stopRequested_()) {
@@ -130,8 +195,7 @@ int IndexerRun::Run() {
         // An index of part of a list must not pass for the whole of it.
         writer.Discard();
         skipped.Finish();
-        return Fail(ExitCode::kMissingList,
-                    "cannot read the whole file list " + task_.fileListName);
+        return Fail(ExitCode::kMissingList, source.ListError());
     }
     if (!writer.Close(error)) {
         skipped.Finish();

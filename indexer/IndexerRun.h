@@ -5,7 +5,10 @@
 // folder. A file that cannot be read or parsed is skipped; it does not fail
 // the index. A stop request is honoured between pieces of a file: the file
 // in hand is dropped, the batch not yet committed is discarded, so the index
-// is left as of its last commit, and the run reports kStopped. Owned by
+// is left as of its last commit, and the run reports kStopped. The index
+// folder must be one of ours (IndexFolder); it and what is written into it
+// are the owner's alone unless the options share them. Whatever fails,
+// including an exception, ends in an ExitCode with a message. Owned by
 // main; one thread.
 #pragma once
 
@@ -42,6 +45,7 @@ class IndexerRun {
     const Totals& GetTotals() const { return totals_; }
 
   private:
+    int Build();
     int Fail(int code, const std::string& message);
 
     IndexTask task_;

@@ -1,31 +1,50 @@
 #include "indexer/SkipReport.h"
 
-#include <cstdio>
-
 #include "indexer/IndexSchema.h"
 #include "platform/FileSystem.h"
 
 SkipReport::~SkipReport() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        std::remove(temporary_.c_str());
+    if (file_ != FileSystem::kInvalidHandle) {
+        FileSystem::Close(file_);
+        if (!unnamed_) FileSystem::Remove(temporary_.c_str());
     }
 }
 
 bool SkipReport::Open(const std::string& indexFolder, bool keepPrevious) {
+    const std::string folder = indexFolder.empty() ? std::string(".") : indexFolder;
     path_ = indexFolder;
-    if (!path_.empty() && path_.back() != '/') path_.push_back('/');
+    if (!path_.empty() && path_.back() != FileSystem::kSeparator)
+        path_.push_back(FileSystem::kSeparator);
     path_ += IndexSchema::kSkipReportName;
     temporary_ = path_ + ".tmp";
-    file_ = std::fopen(temporary_.c_str(), "wb");
-    if (file_ == nullptr) return false;
+    // A temporary report left by a run that was killed before unnamed
+    // files were used, or on a file system without them.
+    FileSystem::Remove(temporary_.c_str());
+    file_ = FileSystem::OpenUnnamed(folder.c_str());
+    unnamed_ = file_ != FileSystem::kInvalidHandle;
+    if (!unnamed_) {
+        FileSystem::OpenOptions options;
+        options.read = options.write = true;
+        options.creation = FileSystem::Creation::CreateAlways;
+        file_ = FileSystem::Open(temporary_.c_str(), options);
+    }
+    if (file_ == FileSystem::kInvalidHandle) return false;
     if (keepPrevious) {
-        if (std::FILE* previous = std::fopen(path_.c_str(), "rb")) {
+        FileSystem::OpenOptions options;
+        options.read = true;
+        FileSystem::Handle previous = FileSystem::Open(path_.c_str(), options);
+        if (previous != FileSystem::kInvalidHandle) {
             char buffer[65536];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, previous)) > 0)
-                if (std::fwrite(buffer, 1, n, file_) != n) failed_ = true;
-            std::fclose(previous);
+            int64_t n;
+            while ((n = FileSystem::ReadAt(previous, buffer, sizeof buffer, offset_)) > 0) {
+                if (FileSystem::WriteAt(file_, buffer, n, offset_) != n) {
+                    failed_ = true;
+                    break;
+                }
+                offset_ += n;
+            }
+            if (n < 0) failed_ = true;
+            FileSystem::Close(previous);
         }
     }
     return !failed_;
@@ -33,17 +52,24 @@ bool SkipReport::Open(const std::string& indexFolder, bool keepPrevious) {
 
 void SkipReport::Add(const std::string& path, const std::string& reason) {
     ++count_;
-    if (file_ == nullptr) return;
-    std::string line = path + "\t" + reason + "\r\n";
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) failed_ = true;
+    if (file_ == FileSystem::kInvalidHandle || failed_) return;
+    std::string line;
+    line.reserve(path.size() + reason.size() + 3);
+    line.append(path).append("\t").append(reason).append("\r\n");
+    auto size = static_cast<int64_t>(line.size());
+    if (FileSystem::WriteAt(file_, line.data(), size, offset_) != size) failed_ = true;
+    offset_ += size;
 }
 
 bool SkipReport::Finish() {
-    if (file_ == nullptr) return false;
-    bool ok = std::fflush(file_) == 0 && !failed_;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (ok) ok = FileSystem::Rename(temporary_.c_str(), path_.c_str()) == 0;
-    if (!ok) std::remove(temporary_.c_str());
+    if (file_ == FileSystem::kInvalidHandle) return false;
+    bool ok = !failed_ && FileSystem::Sync(file_) == 0;
+    if (ok && unnamed_) ok = FileSystem::NameUnnamed(file_, path_.c_str()) == 0;
+    ok = FileSystem::Close(file_) == 0 && ok;
+    file_ = FileSystem::kInvalidHandle;
+    if (!unnamed_) {
+        if (ok) ok = FileSystem::Rename(temporary_.c_str(), path_.c_str()) == 0;
+        if (!ok) FileSystem::Remove(temporary_.c_str());
+    }
     return ok;
 }

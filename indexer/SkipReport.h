@@ -1,12 +1,14 @@
 // SkipReport: the plain report of the files an index could not take, kept in
 // the index folder as IndexSchema::kSkipReportName: one line per file, its
-// path, a tab and the reason, CR LF. Lines stream into a temporary file
-// beside the report, and Finish renames it over the report, so the report is
-// never half-written. When the index is added to rather than created, the
-// lines of the previous report come first. Owned by the run; one thread.
+// path, a tab and the reason, CR LF. Lines stream into a file beside the
+// report that has no name yet where the file system allows it (else a
+// temporary name, which a later run removes), and Finish gives it the
+// report's name in one step, so the report is never half-written and a run
+// that is killed leaves no partial report behind. When the index is added to rather than created,
+// the lines of the previous report come first. Owned by the run; one thread.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 
 class SkipReport {
@@ -24,7 +26,9 @@ class SkipReport {
     std::size_t Count() const { return count_; }
 
   private:
-    std::FILE* file_ = nullptr;
+    int file_ = -1;         // FileSystem handle; -1 when none is open
+    bool unnamed_ = false;  // file_ has no name until Finish
+    int64_t offset_ = 0;
     std::string path_;
     std::string temporary_;
     std::size_t count_ = 0;

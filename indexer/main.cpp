@@ -1,5 +1,7 @@
 // wdIndexerW /t "TASK" [/log "LOG"]: builds the index a task file describes.
 // Exit codes: see ExitCode.h.
+#include <xapian.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -124,6 +126,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wdIndexerW: out of memory\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wdIndexerW: %s\n", e.what());
+    } catch (const Xapian::Error& e) {
+        std::fprintf(stderr, "wdIndexerW: %s\n", e.get_description().c_str());
+        return ExitCode::kDatabaseError;
+    } catch (...) {
+        std::fprintf(stderr, "wdIndexerW: unexpected failure\n");
     }
     return ExitCode::kInternalError;
 }

@@ -90,8 +90,18 @@ int RealPath(const char* path, std::string& out);
 // Creates one folder level (mode 0777 less the umask); 0 or -1 (EEXIST when
 // something of that name is already there).
 int MakeFolder(const char* path);
+// Creates one folder level that only its owner may list or enter (mode
+// 0700); otherwise as MakeFolder.
+int MakePrivateFolder(const char* path);
 // Creates the folder and every missing parent; 0 when it exists afterwards.
 int MakeFolders(const char* path);
+// Takes every permission from the group and from others on an existing file
+// or folder (following a link), keeping the owner's. 0 or -1.
+int RestrictToOwner(const char* path);
+// Sets the permissions that files and folders this process creates from now
+// on are made without (the process's creation mask, e.g. 077 for the owner
+// only) and returns the previous mask. Process-wide.
+unsigned SetCreationMask(unsigned mask);
 // Renames, replacing an existing target atomically; 0 or -1.
 int Rename(const char* from, const char* to);
 // Removes a file (not a folder); 0 or -1.
@@ -105,6 +115,15 @@ int RemoveFolder(const char* path);
 // existing target's permissions are kept. 0, or -1 with errno set and the
 // target untouched.
 int WriteFileAtomically(const char* path, std::string_view bytes);
+
+// Opens a new file in folder for reading and writing that has no name yet,
+// so nothing of it is left in the folder when the process ends before
+// NameUnnamed. kInvalidHandle (errno set) where the file system offers no
+// such files; callers then write a named temporary file instead.
+Handle OpenUnnamed(const char* folder);
+// Gives a file opened by OpenUnnamed the name path, replacing an existing
+// file of that name atomically. 0, or -1 with errno set and path untouched.
+int NameUnnamed(Handle handle, const char* path);
 
 // Reads a whole file into out. 0, or -1 with errno set and out emptied.
 int ReadWholeFile(const char* path, std::string& out);

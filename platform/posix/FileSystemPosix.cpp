@@ -255,6 +255,29 @@ int MakeFolder(const char* path) {
     return ::mkdir(name.get(), 0777) == 0 ? 0 : -1;
 }
 
+int MakePrivateFolder(const char* path) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::mkdir(path, 0700) == 0 ? 0 : -1;
+}
+
+int RestrictToOwner(const char* path) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    struct stat st;
+    if (::stat(path, &st) != 0) return -1;
+    if ((st.st_mode & 077) == 0) return 0;
+    return ::chmod(path, st.st_mode & 07700) == 0 ? 0 : -1;
+}
+
+unsigned SetCreationMask(unsigned mask) {
+    return static_cast<unsigned>(::umask(static_cast<mode_t>(mask & 0777)));
+}
+
 int MakeFolders(const char* path) {
     if (path == nullptr || *path == '\0') {
         errno = EINVAL;
@@ -351,6 +374,44 @@ int WriteFileAtomically(const char* path, std::string_view bytes) {
     if (ok) saved = errno;
     ::unlink(temp.c_str());
     errno = saved;
+    return -1;
+}
+
+Handle OpenUnnamed(const char* folder) {
+    if (folder == nullptr || *folder == '\0') {
+        errno = EINVAL;
+        return kInvalidHandle;
+    }
+    int fd;
+    do {
+        fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? kInvalidHandle : fd;
+}
+
+int NameUnnamed(Handle handle, const char* path) {
+    if (handle < 0 || path == nullptr || *path == '\0') {
+        errno = EINVAL;
+        return -1;
+    }
+    // linkat cannot replace a name, so the file gets a unique name beside
+    // the target first and is renamed over it. Linking through /proc needs
+    // no privilege, unlike linking the descriptor itself.
+    static std::atomic<unsigned> counter{0};
+    std::string source = "/proc/self/fd/" + std::to_string(handle);
+    std::string temp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = std::string(path) + ".tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::rename(temp.c_str(), path) == 0) return 0;
+            int saved = errno;
+            ::unlink(temp.c_str());
+            errno = saved;
+            return -1;
+        }
+        if (errno != EEXIST) return -1;
+    }
     return -1;
 }
 

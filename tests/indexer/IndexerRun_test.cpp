@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <xapian.h>
 
+#include <filesystem>
+#include <functional>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "indexer/ExitCode.h"
 #include "indexer/IndexSchema.h"
+#include "platform/FileSystem.h"
 #include "tests/indexer/TestDocuments.h"
 #include "tests/support/TempDir.h"
 
@@ -267,6 +271,104 @@ TEST_F(IndexerRunTest, MissingListAndUnusableIndexFolderHaveTheirOwnCodes) {
     task = Task({});
     task.indexPath = dir.file("no/such/parent/index");
     EXPECT_EQ(Run(task), ExitCode::kDatabaseError);
+}
+
+// A file of size bytes that starts with head and is a hole after it.
+std::string MakeSparse(const std::string& path, const std::string& head, int64_t size) {
+    FileSystem::OpenOptions options;
+    options.write = true;
+    options.creation = FileSystem::Creation::CreateAlways;
+    FileSystem::Handle handle = FileSystem::Open(path.c_str(), options);
+    EXPECT_NE(handle, FileSystem::kInvalidHandle) << path;
+    EXPECT_EQ(FileSystem::WriteAt(handle, head.data(), static_cast<int64_t>(head.size()), 0),
+              static_cast<int64_t>(head.size()));
+    EXPECT_EQ(FileSystem::SetEnd(handle, size), 0);
+    FileSystem::Close(handle);
+    return path;
+}
+
+TEST_F(IndexerRunTest, ProgressMovesWithinALargeFile) {
+    // The title moves with every piece read: first the 64 KiB head, then
+    // 1 MiB at a time; 100 % only once the index is built.
+    std::string text;
+    while (text.size() < 3 * 1024 * 1024) text += "lorem ipsum dolor sit amet consectetur\n";
+    text.resize(3 * 1024 * 1024);
+    struct Case {
+        const char* label;
+        std::string file;
+        std::vector<int> percents;
+    };
+    std::vector<Case> cases = {
+        {"a sparse binary file of 8 MiB",
+         MakeSparse(dir.file("sparse.bin"), std::string("sparseword\0", 11), 8 << 20),
+         {0, 13, 25, 38, 50, 63, 75, 88, 99, 100}},
+        {"a text file of 3 MiB", dir.write("text.txt", text), {0, 2, 35, 68, 99, 100}},
+    };
+    for (const Case& c : cases) {
+        titles.clear();
+        ASSERT_EQ(Run(Task({c.file})), ExitCode::kBuilt) << c.label;
+        std::vector<std::string> expected;
+        for (int p : c.percents)
+            expected.push_back("wdIndexerW - case7_001_index (" + std::to_string(p) + "%)");
+        EXPECT_EQ(titles, expected) << c.label;
+    }
+    EXPECT_EQ(Find(Index(), "lorem").size(), 1u);
+}
+
+TEST_F(IndexerRunTest, OnlyALockHeldByAnotherWriterIsWaitedFor) {
+    std::string file = dir.write("a.txt", "lockword");
+    IndexTask task = Task({file});
+    ASSERT_EQ(Run(task), ExitCode::kBuilt);
+    int polls = 0;
+    auto stopAfter = [&polls](int n) {
+        polls = 0;
+        return [&polls, n] { return ++polls >= n; };
+    };
+    {
+        // Another writer holds the index: the run waits, polling for a stop,
+        // and a stop while it waits is a stop.
+        Xapian::WritableDatabase holder(Index(), Xapian::DB_OPEN);
+        EXPECT_EQ(Run(task, {}, nullptr, stopAfter(3)), ExitCode::kStopped);
+        EXPECT_GE(polls, 3);
+    }
+    // A lock file that cannot be made is no lock to wait for: the run fails
+    // at once, without waiting for a stop.
+    std::filesystem::remove(Index() + "/flintlock");
+    std::filesystem::create_directory(Index() + "/flintlock");
+    EXPECT_EQ(Run(task, {}, nullptr, stopAfter(1)), ExitCode::kDatabaseError);
+    EXPECT_EQ(polls, 0);
+}
+
+TEST_F(IndexerRunTest, WhatEscapesInTheMiddleOfARunEndsInItsExitCode) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i)
+        files.push_back(dir.write("f" + std::to_string(i) + ".txt", "word" + std::to_string(i)));
+    struct Case {
+        const char* label;
+        std::function<void()> fault;
+        int code;
+    };
+    std::vector<Case> cases = {
+        {"a database error", [] { throw Xapian::DatabaseError("disk full"); },
+         ExitCode::kDatabaseError},
+        {"out of memory", [] { throw std::bad_alloc(); }, ExitCode::kInternalError},
+    };
+    for (const Case& c : cases) {
+        IndexerOptions options;
+        options.commitDocuments = 2;
+        int seen = 0;
+        // The filter is asked about each file twice: once while the bytes are
+        // counted and once while indexing; the fault strikes at the third file.
+        auto accept = [&](const std::string&) {
+            if (++seen == 7) c.fault();
+            return true;
+        };
+        EXPECT_EQ(Run(Task(files), options, accept), c.code) << c.label;
+        // The index keeps its last commit and opens; no partial report is left.
+        EXPECT_EQ(Xapian::Database(Index()).get_doccount(), 2u) << c.label;
+        for (const auto& entry : std::filesystem::directory_iterator(Index()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << c.label;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "indexer/ExitCode.h"
 #include "indexer/IndexSchema.h"
 #include "indexing/CIndexTaskTable.h"
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "tests/indexer/TestDocuments.h"
 #include "tests/support/TempDir.h"
@@ -50,6 +53,36 @@ class WdIndexerWTest : public ::testing::Test {
         EXPECT_EQ(table.WriteToFile(task.c_str()), 0);
         return task;
     }
+
+    // A task for any index folder and list, as the job would write it.
+    std::string WriteTaskFor(const std::string& indexPath, const std::string& listPath) {
+        CIndexTaskItem item;
+        item.IndexName = "x";
+        item.IndexPath = indexPath.c_str();
+        item.AddAction("Create");
+        item.AddAction("Add");
+        item.FileListName = listPath.c_str();
+        CIndexTaskTable table;
+        table.Items.Add(item);
+        std::string task = dir.file("t" + std::to_string(++tasks) + ".WendrakeTask");
+        EXPECT_EQ(table.WriteToFile(task.c_str()), 0);
+        return task;
+    }
+
+    // Runs the indexer on a task; a run still going after a minute has hung
+    // and is killed, which the test reports as a failure.
+    int RunGuarded(const std::string& task) {
+        Process process;
+        EXPECT_EQ(process.Start(kIndexer, {"wdIndexerW", "/t", task}, dir.path()), 0);
+        if (!process.Wait(60000)) {
+            process.Terminate(-2);
+            process.Wait(-1);
+            ADD_FAILURE() << "the indexer hung on " << task;
+        }
+        return process.ExitCode();
+    }
+
+    int tasks = 0;
 
     int RunIndexer(const std::vector<std::string>& arguments) {
         Process process;
@@ -187,6 +220,140 @@ TEST_F(WdIndexerWTest, CloseRequestStopsALongRunAndLeavesAnIndexThatOpens) {
     Xapian::Database db(Index());
     EXPECT_LT(db.get_doccount(), 200u);
     EXPECT_TRUE(TempDir::read(Index() + "/skipped.txt").empty());
+}
+
+// The names in a folder, and the permission bits of the folder and of each
+// file in it.
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(WdIndexerWTest, ListsThatAreNoFilesAndFoldersThatAreNoIndexOfOursAreRefused) {
+    std::string file = dir.write("docs/a.txt", "word");
+    std::string list = dir.write("good.txt", file + "\r\n");
+    std::string fifo = dir.file("fifo");
+    Process mkfifo;
+    ASSERT_EQ(mkfifo.Start("/usr/bin/mkfifo", {"mkfifo", fifo}, ""), 0);
+    ASSERT_TRUE(mkfifo.Wait(-1));
+    ASSERT_EQ(mkfifo.ExitCode(), 0);
+    std::string longLine = dir.write("long.txt", file + "\r\n" + std::string(70000, 'a') + "\r\n");
+    // A folder of the user's, with a report of its own that must survive.
+    std::string mine = dir.file("mine");
+    dir.write("mine/letter.txt", "dear");
+    dir.write("mine/skipped.txt", "my own notes");
+    std::string plainFile = dir.write("plain", "not a folder");
+    std::string empty = dir.file("empty");
+    std::filesystem::create_directories(empty);
+    struct Case {
+        const char* label;
+        std::string indexPath;
+        std::string listPath;
+        int code;
+    };
+    std::vector<Case> cases = {
+        {"list is a pipe", dir.file("i1"), fifo, ExitCode::kMissingList},
+        {"list is a device that never ends", dir.file("i2"), "/dev/zero", ExitCode::kMissingList},
+        {"list has a line no path can have", dir.file("i3"), longLine, ExitCode::kMissingList},
+        {"index path is a system folder", "/proc/self", list, ExitCode::kNotAnIndex},
+        {"index path is a folder of the user's", mine, list, ExitCode::kNotAnIndex},
+        {"index path is a file", plainFile, list, ExitCode::kNotAnIndex},
+        {"index path is an empty folder", empty, list, ExitCode::kBuilt},
+        {"index path is an index of ours, made again", empty, list, ExitCode::kBuilt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunGuarded(WriteTaskFor(c.indexPath, c.listPath)), c.code) << c.label;
+    EXPECT_EQ(Names(mine), (std::set<std::string>{"letter.txt", "skipped.txt"}));
+    EXPECT_EQ(TempDir::read(mine + "/skipped.txt"), "my own notes");
+    EXPECT_EQ(TempDir::read(plainFile), "not a folder");
+    // Nothing of a list that turned out to be no list is indexed.
+    EXPECT_EQ(Xapian::Database(dir.file("i3")).get_doccount(), 0u);
+    EXPECT_TRUE(Xapian::Database(empty).term_exists("word"));
+}
+
+TEST_F(WdIndexerWTest, IndexesAreTheOwnersAloneUnlessTheSettingSharesThem) {
+    using std::filesystem::perms;
+    std::string file = dir.write("docs/a.txt", "secretword");
+    // A mask that would let everyone read what is created.
+    unsigned previous = FileSystem::SetCreationMask(022);
+    struct Case {
+        const char* label;
+        const char* hive;
+        perms folder;
+        perms files;
+    };
+    const char* shared =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Wendrake Corp.\\Wendrake\\Settings]\r\n"
+        "\"IndexesReadableByAll\"=dword:00000001\r\n";
+    std::vector<Case> cases = {
+        {"by default", "", perms::owner_all, perms::owner_read | perms::owner_write},
+        {"shared by the setting", shared, perms::all & ~(perms::group_write | perms::others_write),
+         perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+    };
+    for (const Case& c : cases) {
+        dir.write("user.reg", c.hive);
+        std::filesystem::remove_all(Index());
+        ASSERT_EQ(RunIndexer({"/t", WriteTask({file})}), ExitCode::kBuilt) << c.label;
+        EXPECT_EQ(std::filesystem::status(Index()).permissions(), c.folder) << c.label;
+        for (const std::string& name : Names(Index()))
+            EXPECT_EQ(std::filesystem::status(Index() + "/" + name).permissions(), c.files)
+                << c.label << ": " << name;
+    }
+    // An index folder made open by an earlier run is narrowed when rebuilt.
+    dir.write("user.reg", "");
+    ASSERT_EQ(RunIndexer({"/t", WriteTask({file})}), ExitCode::kBuilt);
+    EXPECT_EQ(std::filesystem::status(Index()).permissions(), perms::owner_all);
+    FileSystem::SetCreationMask(previous);
+}
+
+TEST_F(WdIndexerWTest, AKilledRunLeavesNoPartOfItsReportBehind) {
+    std::string words;
+    while (words.size() < 4 * 1024 * 1024) words += "the quick brown fox jumps over a lazy dog\n";
+    std::string big = dir.write("docs/big.txt", words);
+    std::vector<std::string> files(200, big);
+    files.push_back(dir.file("docs/missing.txt"));
+    std::string task = WriteTask(files);
+    Process process;
+    ASSERT_EQ(process.Start(kIndexer, {"wdIndexerW", "/t", task}, dir.path()), 0);
+    // Once the title shows work under way, the report is being written.
+    while (!process.HasEnded()) {
+        std::string title = process.WindowTitle();
+        if (!title.empty() && title != "wdIndexerW - case7003_index (0%)") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(process.HasEnded()) << "the run ended before it could be killed";
+    ASSERT_TRUE(process.Terminate(137));
+    ASSERT_TRUE(process.Wait(-1));
+    for (const std::string& name : Names(Index()))
+        EXPECT_EQ(name.rfind("skipped.txt", 0), std::string::npos) << name;
+}
+
+TEST_F(WdIndexerWTest, AFileSystemThatFillsUpEndsInTheDatabaseErrorAndLeavesNoTemporaryReport) {
+    std::string words;
+    while (words.size() < 2 * 1024 * 1024) words += "alpha beta gamma delta epsilon zeta eta\n";
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i)
+        files.push_back(
+            dir.write("docs/f" + std::to_string(i) + ".txt", words + std::to_string(i)));
+    files.push_back(dir.file("docs/missing.txt"));
+    std::string task = WriteTask(files);
+    // Files may not grow beyond the limit: writes fail as on a full disk
+    // (the signal a write past the limit raises is ignored, as a shell
+    // passes on an ignored signal to what it runs).
+    for (const char* limit : {"4096", "16384", "65536", "131072"}) {
+        std::filesystem::remove_all(Index());
+        Process process;
+        std::string command = "trap '' XFSZ; exec /usr/bin/prlimit --fsize=" + std::string(limit) +
+                              " '" + kIndexer + "' /t '" + task + "'";
+        ASSERT_EQ(process.Start("/bin/sh", {"sh", "-c", command}, dir.path()), 0);
+        ASSERT_TRUE(process.Wait(-1));
+        EXPECT_EQ(process.ExitCode(), ExitCode::kDatabaseError) << limit;
+        for (const std::string& name : Names(Index()))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << limit << ": " << name;
+    }
 }
 
 }  // namespace
