@@ -359,7 +359,9 @@ void CHalynDlg::SyncOutputPath() {
     m_Job.IndexFolder = ToDWString(m_OutputPath);
     m_Job.ReadState();
     RefreshProgress();
-    m_Reset->setEnabled(m_Job.GetPercentDone() > 0);
+    // Built indexes make a job worth resetting even before they add up to
+    // one percent of it.
+    m_Reset->setEnabled(m_Job.GetPercentDone() > 0 || m_Job.NextIndex > 0);
 }
 
 bool CHalynDlg::SaveSettings() {
@@ -374,30 +376,15 @@ void CHalynDlg::OnStart() {
     if (!SaveSettings()) return;
     if (m_DebugLogging != 0) JobStarter::OpenDiagnosticLog(log_, settings_);
 
-    // The state in memory is that of the folder and collection last read;
-    // the collection name may have changed since, and a job must resume
-    // only its own lists.
-    const DWString collection = ToDWString(m_CollectionName);
-    const DWString folder = ToDWString(m_OutputPath);
-    if (collection.view() != m_Job.CollectionName.view() ||
-        folder.view() != m_Job.IndexFolder.view()) {
-        m_Job.CollectionName = collection;
-        m_Job.IndexFolder = folder;
-        m_Job.ReadState();
-    }
-
-    const int32_t refused =
-        JobStarter::Prepare(m_Job, SettingsFrom(*this, m_EntryTexts), m_DebugLogging != 0);
-    if (refused == JobMessages::kNoFolders.id) {
-        ShowMessage(refused, JobMessages::kNoFolders.fallback);
-        return;
-    }
-    if (refused == JobMessages::kNoIndexFolder.id) {
-        ShowMessage(refused, JobMessages::kNoIndexFolder.fallback);
-        return;
-    }
-    if (refused == JobMessages::kFolderNotCreated.id) {
-        ShowMessage(refused, JobMessages::kFolderNotCreated.fallback);
+    // Prepare reads the state afresh under the collection's lock: what the
+    // dialog read for display may be stale, or belong to another collection
+    // name typed since.
+    std::string refusal;
+    const int32_t refused = JobStarter::Prepare(m_Job, SettingsFrom(*this, m_EntryTexts),
+                                                m_DebugLogging != 0, false, refusal);
+    if (refused != 0) {
+        ShowRefusal(refused, refusal);
+        RefreshProgress();
         return;
     }
 
@@ -483,11 +470,26 @@ void CHalynDlg::RefreshProgress() {
 
 void CHalynDlg::OnReset() {
     if (running_) return;
-    m_Job.Reset();
     // Without an output folder there is nowhere to keep a state: writing it
-    // would drop a stray file into the current folder.
-    if (!m_Job.IndexFolder.view().empty()) m_Job.SaveState();
+    // (or its lock) would drop stray files into the current folder.
+    if (m_Job.IndexFolder.view().empty()) {
+        m_Job.Reset();
+    } else {
+        std::string refusal;
+        const int32_t refused = JobStarter::ResetCollection(m_Job, refusal);
+        if (refused > 0) ShowRefusal(refused, refusal);
+    }
     RefreshProgress();
+}
+
+void CHalynDlg::ShowRefusal(int32_t id, const std::string& refusal) {
+    // The string table's own messages stand as they are; the others say
+    // what they concern (the lock file, what differs, which entry).
+    if (StringTable::Load(id)[0] != '\0') {
+        ShowMessage(id, refusal.c_str());
+    } else {
+        services_.ShowMessage(this, ToQString(profile_.ApplicationName()), Utf8ToQString(refusal));
+    }
 }
 
 void CHalynDlg::OnBrowse() {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/DialogUtilities.h"
 #include "app/HtmlHelp.h"
@@ -141,6 +142,8 @@ class CHalynDlg : public QDialog {
     void OnCompletion(bool report);
     void EnableButtons(bool running);
     void ShowError(const QString& text);
+    // A refused start or reset: its message, and what it concerns.
+    void ShowRefusal(int32_t id, const std::string& refusal);
 
     // Control objects, bound by the data exchange.
     QLineEdit* m_Remaining = nullptr;

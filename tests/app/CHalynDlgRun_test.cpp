@@ -232,3 +232,43 @@ TEST_F(DialogRunTest, AFailedJobShowsItsErrorAndTheLogTellsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogRunTest, OneJobPerCollectionAndAResumeOnlyWithTheInputsItWasStartedWith) {
+    auto dlg = Open();
+    FillIn(*dlg);
+    HoldFromThirdIndex(*dlg);
+    dlg->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return dlg->Job().NextIndex == 2; }));
+
+    // The command line cannot take the collection while the dialog works on it.
+    ChildRun second(kBin + "/halyn", {"index", "--from-settings"}, dir);
+    EXPECT_EQ(second.Wait(), 2);
+    EXPECT_NE(second.Err().find("Another indexing job is working on this collection"),
+              std::string::npos)
+        << second.Err();
+
+    ReleaseSoon();
+    dlg->OnStop();
+    ASSERT_EQ(services.LastText(), "Indexing cancelled");
+    const int32_t stoppedAt = dlg->Job().NextIndex;
+
+    // Other inputs cannot continue the saved lists: the start is refused.
+    Edit(*dlg, CHalynDlg::IDC_MEGABYTES)->setText("2");
+    dlg->OnStart();
+    EXPECT_FALSE(dlg->IsRunning());
+    EXPECT_TRUE(services.LastText().contains("other folders, filters or size per index"))
+        << services.LastText().toStdString();
+    EXPECT_EQ(dlg->Job().NextIndex, stoppedAt);
+
+    // With the inputs it was started with, it continues.
+    Edit(*dlg, CHalynDlg::IDC_MEGABYTES)->setText("1");
+    dlg->OnStart();
+    ASSERT_TRUE(dlg->IsRunning()) << services.LastText().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->IsRunning(); }));
+    EXPECT_EQ(services.LastText(), "Indexing Complete");
+    EXPECT_EQ(dlg->Job().NextIndex, kFiles);
+}
+
+}  // namespace
