@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/JsonText.h"
+#include "cli/TerminalText.h"
 #include "environment/AppProfile.h"
 #include "environment/WendrakeApp.h"
 #include "foundation/DDebugLog.h"
@@ -279,6 +280,19 @@ int RunStatus(const StateOptions& o, std::ostream& out) {
     const int32_t next = job.NextIndex;
     const int32_t count = job.IndexCount;
     const int32_t perMille = job.GetPerMilleDone();
+    // What was not indexed: the walk's own report of the collection, and
+    // the indexer's report in each index built so far (the first missing
+    // index folder ends the count).
+    const std::string leftOutReport = job.MakeOutputPath(u"_skipped.txt").ToUtf8().str();
+    const int64_t leftOut = CHalynLister::CountReportLines(DString(leftOutReport.c_str()));
+    int64_t skipped = 0;
+    for (int32_t i = 0; i < next && i < count; ++i) {
+        DString name, folder;
+        job.GetIndexNameAndPath(i, name, folder);
+        if (!FileSystem::IsFolder(folder.c_str())) break;
+        folder.Append("/skipped.txt");
+        skipped += CHalynLister::CountReportLines(folder);
+    }
     if (o.json) {
         out << "{\"collection\": " << JsonText::Quote(o.collection)
             << ", \"output\": " << JsonText::Quote(o.output)
@@ -288,11 +302,13 @@ int RunStatus(const StateOptions& o, std::ostream& out) {
             << ", \"nextIndex\": " << next << ", \"indexCount\": " << count
             << ", \"percentDone\": " << job.GetPercentDone() << ", \"perMilleDone\": " << perMille
             << ", \"files\": " << files << ", \"folders\": " << folders << ", \"bytes\": " << bytes
-            << ", \"elapsedSeconds\": " << job.Elapsed.load() << "}\n";
+            << ", \"elapsedSeconds\": " << job.Elapsed.load() << ", \"leftOutByWalk\": " << leftOut
+            << ", \"leftOutReport\": " << JsonText::Quote(leftOutReport)
+            << ", \"skippedByIndexer\": " << skipped << "}\n";
         return kExitOk;
     }
-    out << "Collection:  " << o.collection << '\n'
-        << "State file:  " << stateFile
+    out << "Collection:  " << TerminalText::Escape(o.collection) << '\n'
+        << "State file:  " << TerminalText::Escape(stateFile)
         << (!exists  ? " (none)"
             : usable ? ""
                      : " (out of bounds, not used)")
@@ -309,7 +325,12 @@ int RunStatus(const StateOptions& o, std::ostream& out) {
     out << "Progress:    " << ProgressDisplay::PerMilleText(perMille) << '\n'
         << "Files:       " << ProgressDisplay::CountText(files) << '\n'
         << "Bytes:       " << ProgressDisplay::BytesText(bytes) << '\n'
-        << "Elapsed:     " << ProgressDisplay::TimeText(job.Elapsed.load()) << '\n';
+        << "Elapsed:     " << ProgressDisplay::TimeText(job.Elapsed.load()) << '\n'
+        << "Left out:    " << leftOut << " by the walk";
+    if (leftOut > 0) out << ", listed in " << TerminalText::Escape(leftOutReport);
+    out << "\nSkipped:     " << skipped << " by the indexer";
+    if (skipped > 0) out << ", listed in skipped.txt in the index folders";
+    out << '\n';
     return kExitOk;
 }
 
@@ -342,8 +363,8 @@ int RunSearch(const SearchCommandOptions& o, std::ostream& out, std::ostream& er
     LibrarySearch search;
     OpenResult opened = search.OpenLibraries({o.library});
     if (!opened.ok) {
-        err << opened.error << '\n';
-        for (const std::string& w : opened.warnings) err << w << '\n';
+        err << TerminalText::Escape(opened.error) << '\n';
+        for (const std::string& w : opened.warnings) err << TerminalText::Escape(w) << '\n';
         return kExitFailed;
     }
     SearchOptions options;
@@ -354,7 +375,7 @@ int RunSearch(const SearchCommandOptions& o, std::ostream& out, std::ostream& er
     }
     SearchResult result = search.Search(query, options);
     if (!result.ok) {
-        err << result.error << '\n';
+        err << TerminalText::Escape(result.error) << '\n';
         return kExitFailed;
     }
     if (o.json) {
@@ -368,21 +389,25 @@ int RunSearch(const SearchCommandOptions& o, std::ostream& out, std::ostream& er
         for (size_t i = 0; i < result.hits.size(); ++i) {
             const SearchHit& h = result.hits[i];
             out << (i ? ", " : "") << "{\"rank\": " << h.rank << ", \"relevance\": " << h.relevance
-                << ", \"path\": " << JsonText::Quote(h.path)
-                << ", \"title\": " << JsonText::Quote(h.title) << ", \"size\": " << h.size
-                << ", \"modified\": " << h.mtime << ", \"index\": " << JsonText::Quote(h.indexName)
+                << ", \"path\": " << JsonText::Quote(h.path) << ", \"pathBase64\": \""
+                << JsonText::Base64(h.path) << '"' << ", \"title\": " << JsonText::Quote(h.title)
+                << ", \"size\": " << h.size << ", \"modified\": " << h.mtime
+                << ", \"index\": " << JsonText::Quote(h.indexName)
                 << ", \"snippet\": " << JsonText::Quote(h.snippet) << "}";
         }
         out << "]}\n";
         return kExitOk;
     }
-    for (const std::string& w : result.warnings) err << "warning: " << w << '\n';
+    for (const std::string& w : result.warnings) {
+        err << "warning: " << TerminalText::Escape(w) << '\n';
+    }
     out << result.estimatedMatches << " match" << (result.estimatedMatches == 1 ? "" : "es")
         << " (about), " << result.hits.size() << " shown\n";
     for (const SearchHit& h : result.hits) {
-        out << '\n' << h.rank << ". [" << h.relevance << "%] " << h.path << '\n';
-        if (!h.title.empty()) out << "   " << h.title << '\n';
-        if (!h.snippet.empty()) out << "   " << OneLine(h.snippet) << '\n';
+        out << '\n'
+            << h.rank << ". [" << h.relevance << "%] " << TerminalText::Escape(h.path) << '\n';
+        if (!h.title.empty()) out << "   " << TerminalText::Escape(h.title) << '\n';
+        if (!h.snippet.empty()) out << "   " << TerminalText::Escape(OneLine(h.snippet)) << '\n';
     }
     return kExitOk;
 }

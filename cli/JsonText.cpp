@@ -1,18 +1,18 @@
 #include "cli/JsonText.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace JsonText {
 
-namespace {
-
-// Length of the valid UTF-8 sequence at text[i], or 0 when it is not one.
-size_t ValidSequence(std::string_view text, size_t i) {
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     size_t length = 0;
     unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
@@ -33,8 +33,6 @@ size_t ValidSequence(std::string_view text, size_t i) {
     return length;
 }
 
-}  // namespace
-
 std::string Quote(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
@@ -42,10 +40,20 @@ std::string Quote(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            size_t length = ValidSequence(text, i);
+            size_t length = Utf8SequenceLength(text, i);
             if (length == 0) {
-                out += "\\ufffd";
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\udc%02x", static_cast<unsigned>(c));
+                out += escaped;
                 i += 1;
+            } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+                // C1 controls, escaped like the C0 ones so that a document
+                // shown on a terminal cannot drive it.
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                              static_cast<unsigned>(static_cast<unsigned char>(text[i + 1])));
+                out += escaped;
+                i += length;
             } else {
                 out.append(text.substr(i, length));
                 i += length;
@@ -69,7 +77,7 @@ std::string Quote(std::string_view text) {
                 out += "\\t";
                 break;
             default:
-                if (c < 0x20) {
+                if (c < 0x20 || c == 0x7F) {
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
                     out += escaped;
@@ -80,6 +88,25 @@ std::string Quote(std::string_view text) {
         ++i;
     }
     out.push_back('"');
+    return out;
+}
+
+std::string Base64(std::string_view bytes) {
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
+        uint32_t group = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            group <<= 8;
+            if (k < n) group |= static_cast<unsigned char>(bytes[i + k]);
+        }
+        for (size_t k = 0; k < 4; ++k) {
+            out.push_back(k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=');
+        }
+    }
     return out;
 }
 

@@ -1,8 +1,13 @@
 // JsonText: the few pieces of JSON the command line prints: a string with
-// the escapes JSON requires (bytes that are not valid UTF-8 become U+FFFD so
-// the document stays valid). Stateless.
+// the escapes JSON requires, keeping every byte, and the base64 form of raw
+// bytes. A byte that is not part of valid UTF-8 (a file name the file system
+// holds in another encoding, say) is written as the lone surrogate
+// \udc80-\udcff of the same low byte, as the system's wide strings carry
+// it and as Python's "surrogateescape" reads it back; valid UTF-8 never
+// encodes a surrogate, so the form is unambiguous. Stateless.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +15,12 @@ namespace JsonText {
 
 // The text in double quotes, escaped.
 std::string Quote(std::string_view text);
+
+// The bytes in base64 (RFC 4648, with padding), without quotes.
+std::string Base64(std::string_view bytes);
+
+// Length of the valid UTF-8 sequence that starts at text[i] (1 for ASCII),
+// or 0 when the byte there does not start one.
+size_t Utf8SequenceLength(std::string_view text, size_t i);
 
 }  // namespace JsonText

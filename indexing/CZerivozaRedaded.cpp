@@ -120,6 +120,7 @@ void CZerivozaRedaded::Run() {
 void CZerivozaRedaded::MakeFileLists() {
     Walking = 1;
     Walker.ListNameTemplate = MakeOutputPath(u"_list%3.3d.txt");
+    Walker.LeftOutReportName = MakeOutputPath(u"_skipped.txt");
     Walker.ListError.Clear();
     Walker.Run();
     if (!Walker.ListError.IsEmpty()) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/JsonText.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/TempDir.h"
 
@@ -445,4 +446,64 @@ TEST_F(HalynCliTest, AnEntryOfWhichNothingCanBeIndexedIsRefused) {
         EXPECT_EQ(r.out.find("Indexing Complete"), std::string::npos) << r.out;
         EXPECT_EQ(FilesIn(out), 0u);
     }
+}
+
+TEST_F(HalynCliTest, OddNamesAreReportedKeptByteForByteAndPrintedSafely) {
+    // Two names alike but for a byte that is not UTF-8, one that would drive
+    // a terminal, one a file list cannot hold, and a link out of the folder.
+    const std::string twinA = work_.write("src/twin\xff.txt", "oddnameword one\n");
+    const std::string twinB = work_.write("src/twin\xfe.txt", "oddnameword two\n");
+    const std::string bell = work_.write("src/\x1b]0;owned\x07.txt", "oddnameword three\n");
+    work_.write("src/line\nbreak.txt", "oddnameword four\n");
+    work_.write("secret/s.txt", "oddnameword secret\n");
+    std::filesystem::create_symlink(work_.file("secret/s.txt"), work_.file("src/to-secret.txt"));
+    const std::string out = work_.file("out");
+    Result run = Halyn(
+        {"index", "--collection", "c", "--output", out, "--folder", work_.file("src") + "<+>"});
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+
+    // The walk's own omissions, in the collection's report.
+    const std::string report = out + "/c_skipped.txt";
+    std::string lines = TempDir::read(report);
+    EXPECT_NE(lines.find(work_.file("src/line\\x0Abreak.txt") +
+                         "\tname holds a line break, which a file list cannot hold\r\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find(work_.file("src/to-secret.txt") +
+                         "\tlink to a file outside the folders to index, not followed\r\n"),
+              std::string::npos)
+        << lines;
+    Result json = Halyn({"status", "--collection", "c", "--output", out, "--json"});
+    EXPECT_NE(json.out.find("\"leftOutByWalk\": 2, \"leftOutReport\": " + JsonText::Quote(report) +
+                            ", \"skippedByIndexer\": 0}"),
+              std::string::npos)
+        << json.out;
+    Result text = Halyn({"status", "--collection", "c", "--output", out});
+    EXPECT_NE(text.out.find("Left out:    2 by the walk, listed in " + report + "\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("Skipped:     0 by the indexer\n"), std::string::npos) << text.out;
+
+    // JSON names each file exactly; the twins differ.
+    Result found = Halyn({"search", out + "/c_lib.ilb", "oddnameword", "--json"});
+    ASSERT_EQ(found.code, 0) << found.err;
+    for (const std::string& path : {twinA, twinB, bell}) {
+        EXPECT_NE(found.out.find("\"path\": " + JsonText::Quote(path) + ", \"pathBase64\": \"" +
+                                 JsonText::Base64(path) + "\""),
+                  std::string::npos)
+            << found.out;
+    }
+    EXPECT_NE(found.out.find("twin\\udcff.txt"), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("twin\\udcfe.txt"), std::string::npos) << found.out;
+    EXPECT_EQ(found.out.find("\\ufffd"), std::string::npos) << found.out;
+    EXPECT_EQ(found.out.find("secret"), std::string::npos) << found.out;
+
+    // Printed as text, no name reaches the terminal raw.
+    Result shown = Halyn({"search", out + "/c_lib.ilb", "oddnameword"});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("twin\\xFF.txt\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("twin\\xFE.txt\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\\x1B]0;owned\\x07.txt\n"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find_first_of(std::string("\x1b\x07\xff\xfe", 4)), std::string::npos)
+        << shown.out;
 }
