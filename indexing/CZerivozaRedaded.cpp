@@ -487,7 +487,16 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
     LogNumber("Indexer returned ", code);
     if (code == 0) {
         NextIndex = NextIndex + 1;
-        SaveState();
+        if (SaveState() != 0) {
+            // Without its state the job cannot keep what it built: a later
+            // start would build this index again, or worse, resume a state
+            // that says less than the disk holds. Stop while that is known.
+            Failed = 1;
+            ErrorText.Assign("ERROR: Could not save the job's state ");
+            ErrorText.Append(Utf8(MakeOutputPath(u"_state.xml")));
+            ErrorText.Append("\r\n\r\nIndexing halted");
+            CancelRequested = 1;
+        }
     } else {
         Log("Aborting thread...");
         Failed = 1;

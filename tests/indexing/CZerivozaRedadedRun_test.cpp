@@ -372,6 +372,23 @@ TEST_F(JobRun, ALibraryThatCannotBeWrittenFailsTheJobNamingIt) {
     EXPECT_TRUE(std::filesystem::is_directory(out_.file("c_lib.ilb")));
 }
 
+TEST_F(JobRun, AStateThatCannotBeSavedAfterAnIndexFailsTheJobNamingIt) {
+    MakeSource(2);
+    CZerivozaRedaded job;
+    Prepare(job, out_.path(), u"c");
+    // A folder where the state goes: the atomic replace cannot put a file
+    // there, whatever the user's rights.
+    std::filesystem::create_directory(out_.file("c_state.xml"));
+    RunToEnd(job);
+    EXPECT_EQ(job.Failed.load(), 1);
+    EXPECT_LE(job.NextIndex.load(), 1);
+    EXPECT_EQ(JobStarter::OutcomeOf(job), JobStarter::Outcome::Failed);
+    EXPECT_NE(JobStarter::OutcomeText(job).find("ERROR: Could not save the job's state " +
+                                                out_.file("c_state.xml")),
+              std::string::npos)
+        << JobStarter::OutcomeText(job);
+}
+
 TEST_F(JobRun, TheCollectionIsLockedFromTheStartUntilTheIndexesAreRegistered) {
     MakeSource(2);
     std::ofstream(plan_) << "c000_index 0 10 wait\n";
