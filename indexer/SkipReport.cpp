@@ -2,6 +2,7 @@
 
 #include "indexer/IndexSchema.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderReader.h"
 
 SkipReport::~SkipReport() {
     if (file_ != FileSystem::kInvalidHandle) {
@@ -17,9 +18,22 @@ bool SkipReport::Open(const std::string& indexFolder, bool keepPrevious) {
         path_.push_back(FileSystem::kSeparator);
     path_ += IndexSchema::kSkipReportName;
     temporary_ = path_ + ".tmp";
-    // A temporary report left by a run that was killed before unnamed
-    // files were used, or on a file system without them.
-    FileSystem::Remove(temporary_.c_str());
+    // Temporary reports left by a run that was killed: the named one of a
+    // file system without unnamed files, or the name an unnamed report had
+    // for an instant before it replaced the report.
+    const std::string stale = std::string(IndexSchema::kSkipReportName) + ".tmp";
+    FolderReader reader;
+    if (reader.Open(folder.c_str()) == 0) {
+        FolderEntry entry;
+        while (reader.Next(entry)) {
+            if (entry.name.compare(0, stale.size(), stale) != 0) continue;
+            std::string leftover = folder;
+            if (leftover.back() != FileSystem::kSeparator)
+                leftover.push_back(FileSystem::kSeparator);
+            leftover += entry.name;
+            FileSystem::Remove(leftover.c_str());
+        }
+    }
     file_ = FileSystem::OpenUnnamed(folder.c_str());
     unnamed_ = file_ != FileSystem::kInvalidHandle;
     if (!unnamed_) {

@@ -2,7 +2,7 @@
 // the index folder as IndexSchema::kSkipReportName: one line per file, its
 // path, a tab and the reason, CR LF. Lines stream into a file beside the
 // report that has no name yet where the file system allows it (else a
-// temporary name, which a later run removes), and Finish gives it the
+// temporary name), and Finish gives it the
 // report's name in one step, so the report is never half-written and a run
 // that is killed leaves no partial report behind. When the index is added to rather than created,
 // the lines of the previous report come first. Owned by the run; one thread.
@@ -18,7 +18,8 @@ class SkipReport {
     SkipReport(const SkipReport&) = delete;
     SkipReport& operator=(const SkipReport&) = delete;
 
-    // Starts the report for an index folder; false when it cannot be written.
+    // Starts the report for an index folder, removing temporary reports a
+    // killed run left there; false when it cannot be written.
     bool Open(const std::string& indexFolder, bool keepPrevious);
     void Add(const std::string& path, const std::string& reason);
     // Puts the report in place; false when it could not be written whole.

@@ -329,6 +329,16 @@ TEST_F(WdIndexerWTest, AKilledRunLeavesNoPartOfItsReportBehind) {
     ASSERT_TRUE(process.Wait(-1));
     for (const std::string& name : Names(Index()))
         EXPECT_EQ(name.rfind("skipped.txt", 0), std::string::npos) << name;
+
+    // What a killed run may have left of a report, by either way of writing
+    // it, is cleared by the next run of the index.
+    dir.write("out/case7003_index/skipped.txt.tmp", "partial");
+    dir.write("out/case7003_index/skipped.txt.tmp-999-0", "partial");
+    ASSERT_EQ(RunIndexer({"/t", WriteTask({dir.file("docs/missing.txt")})}), ExitCode::kBuilt);
+    std::set<std::string> names = Names(Index());
+    EXPECT_EQ(names.count("skipped.txt"), 1u);
+    for (const std::string& name : names)
+        EXPECT_EQ(name.rfind("skipped.txt.tmp", 0), std::string::npos) << name;
 }
 
 TEST_F(WdIndexerWTest, AFileSystemThatFillsUpEndsInTheDatabaseErrorAndLeavesNoTemporaryReport) {
