@@ -247,6 +247,16 @@ TEST_F(WdIndexerWTest, ListsThatAreNoFilesAndFoldersThatAreNoIndexOfOursAreRefus
     std::string plainFile = dir.write("plain", "not a folder");
     std::string empty = dir.file("empty");
     std::filesystem::create_directories(empty);
+    // A database another program made, and one of ours from before indexes
+    // carried their marker file: known by the metadata every run writes.
+    std::string foreign = dir.file("foreign");
+    Xapian::WritableDatabase(foreign, Xapian::DB_CREATE).close();
+    std::string older = dir.file("older");
+    {
+        Xapian::WritableDatabase db(older, Xapian::DB_CREATE);
+        db.set_metadata(IndexSchema::kMetaStemLanguage, "none");
+        db.close();
+    }
     struct Case {
         const char* label;
         std::string indexPath;
@@ -260,6 +270,8 @@ TEST_F(WdIndexerWTest, ListsThatAreNoFilesAndFoldersThatAreNoIndexOfOursAreRefus
         {"index path is a system folder", "/proc/self", list, ExitCode::kNotAnIndex},
         {"index path is a folder of the user's", mine, list, ExitCode::kNotAnIndex},
         {"index path is a file", plainFile, list, ExitCode::kNotAnIndex},
+        {"index path is another program's database", foreign, list, ExitCode::kNotAnIndex},
+        {"index path is an index of ours without the marker", older, list, ExitCode::kBuilt},
         {"index path is an empty folder", empty, list, ExitCode::kBuilt},
         {"index path is an index of ours, made again", empty, list, ExitCode::kBuilt},
     };
@@ -271,6 +283,9 @@ TEST_F(WdIndexerWTest, ListsThatAreNoFilesAndFoldersThatAreNoIndexOfOursAreRefus
     // Nothing of a list that turned out to be no list is indexed.
     EXPECT_EQ(Xapian::Database(dir.file("i3")).get_doccount(), 0u);
     EXPECT_TRUE(Xapian::Database(empty).term_exists("word"));
+    EXPECT_TRUE(Xapian::Database(older).term_exists("word"));
+    EXPECT_EQ(Xapian::Database(foreign).get_doccount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(foreign + "/halyn-index.txt"));
 }
 
 TEST_F(WdIndexerWTest, IndexesAreTheOwnersAloneUnlessTheSettingSharesThem) {
