@@ -427,7 +427,17 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
     DWString taskPath(listName);
     ChangeExtension(taskPath, u"WendrakeTask");
     DString taskUtf8 = Utf8(taskPath);
-    table.WriteToFile(taskUtf8.c_str());
+    if (table.WriteToFile(taskUtf8.c_str()) != 0) {
+        // The indexer would read no task, or worse an older one of the same
+        // name: stop here and say which file could not be written.
+        Failed = 1;
+        ErrorText.Assign("ERROR: Could not write the task file ");
+        ErrorText.Append(taskUtf8);
+        ErrorText.Append("\r\n\r\nIndexing halted");
+        CancelRequested = 1;
+        Building = 0;
+        return -1;
+    }
 
     std::string folder = SystemInfo::ExecutablePath();
     size_t slash = folder.find_last_of('/');

@@ -389,6 +389,21 @@ TEST_F(JobRun, AStateThatCannotBeSavedAfterAnIndexFailsTheJobNamingIt) {
         << JobStarter::OutcomeText(job);
 }
 
+TEST_F(JobRun, ATaskFileThatCannotBeWrittenFailsTheJobNamingIt) {
+    MakeSource(2);
+    // A folder where the second index's task goes.
+    std::filesystem::create_directory(out_.file("c_list001.WendrakeTask"));
+    CZerivozaRedaded job;
+    Prepare(job, out_.path(), u"c");
+    RunToEnd(job);
+    EXPECT_EQ(job.Failed.load(), 1);
+    EXPECT_EQ(job.NextIndex.load(), 1);
+    EXPECT_NE(JobStarter::OutcomeText(job).find("ERROR: Could not write the task file " +
+                                                out_.file("c_list001.WendrakeTask")),
+              std::string::npos)
+        << JobStarter::OutcomeText(job);
+}
+
 TEST_F(JobRun, TheCollectionIsLockedFromTheStartUntilTheIndexesAreRegistered) {
     MakeSource(2);
     std::ofstream(plan_) << "c000_index 0 10 wait\n";
