@@ -119,8 +119,19 @@ class Registry {
     const Entry* FindEntry(const std::string& key, const std::string& name) const;
     bool SetValue(const std::string& key, const std::string& name, const Value& value);
 
+    // What tells one version of a hive file from another: every write
+    // replaces the file (a new inode), and a hand edit moves its times.
+    struct FileIdentity {
+        bool known = false;
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modifiedSec = 0, modifiedNsec = 0, changedSec = 0, changedNsec = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static FileIdentity IdentityOf(const struct stat& status);
+
     std::string path_;
     std::vector<Section> sections_;
+    FileIdentity loaded_;  // the file Load last parsed
     bool bom_ = false;
     bool loadFailed_ = false;
     bool changed_ = false;

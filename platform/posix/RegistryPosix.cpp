@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/Registry.h"
 
@@ -348,6 +352,41 @@ std::string Registry::HivePath(Hive hive) {
 
 Registry::Registry(std::string path) : path_(std::move(path)) {}
 
+namespace {
+
+// The temporary files Save makes: the hive's name, ".", six characters.
+void RemoveLeftTemporaries(const std::string& hivePath) {
+    const size_t slash = hivePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : hivePath.substr(0, slash + 1);
+    const std::string prefix = hivePath.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st;
+        const std::string full = (slash == std::string::npos ? "" : folder) + name;
+        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(full.c_str());
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+Registry::FileIdentity Registry::IdentityOf(const struct stat& st) {
+    FileIdentity id;
+    id.known = true;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<int64_t>(st.st_size);
+    id.modifiedSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    id.modifiedNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    id.changedSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+    id.changedNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
+    return id;
+}
+
 Registry::~Registry() {
     Unlock();
 }
@@ -381,6 +420,7 @@ void Registry::Unlock() {
 bool Registry::Load() {
     Parse("");
     loadFailed_ = false;
+    loaded_ = FileIdentity{};
     if (path_.empty()) {
         loadFailed_ = true;
         return false;
@@ -413,6 +453,7 @@ bool Registry::Load() {
     }
     close(fd);
     Parse(text);
+    loaded_ = IdentityOf(st);
     return true;
 }
 
@@ -524,6 +565,10 @@ std::string Registry::Text() const {
 
 bool Registry::Save() {
     if (loadFailed_ || path_.empty() || !MakeFolders(path_)) return false;
+    // Under the hive's lock no other writer is between its temporary file
+    // and the rename: any temporary file beside the hive is the remains of
+    // a writer that was killed, and goes.
+    if (lockFd_ >= 0) RemoveLeftTemporaries(path_);
     std::string text = Text();
     std::string temp = path_ + ".XXXXXX";
     int fd = mkstemp(temp.data());
@@ -672,9 +717,33 @@ bool Registry::DeleteValue(const std::string& key, const std::string& name) {
 }
 
 Registry::Value Registry::Read(Hive hive, const std::string& key, const std::string& name) {
-    Registry document(HivePath(hive));
-    if (!document.Load()) return Value{};
-    return document.Get(key, name);
+    // Reading a setting reads the whole hive; a program reads dozens of
+    // settings at start-up, so the last parse of each hive file is kept
+    // while the file on disk is still the one that was parsed.
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<const Registry>> parsed;
+    const std::string path = HivePath(hive);
+    std::shared_ptr<const Registry> document;
+    struct stat st;
+    const bool exists = !path.empty() && stat(path.c_str(), &st) == 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = parsed.find(path);
+        if (it != parsed.end() && exists && it->second->loaded_ == IdentityOf(st))
+            document = it->second;
+    }
+    if (!document) {
+        auto fresh = std::make_shared<Registry>(path);
+        if (!fresh->Load()) return Value{};
+        std::lock_guard<std::mutex> guard(lock);
+        if (fresh->loaded_.known) {
+            parsed[path] = fresh;
+        } else {
+            parsed.erase(path);
+        }
+        document = std::move(fresh);
+    }
+    return document->Get(key, name);
 }
 
 bool Registry::Update(const std::string& path, const std::function<bool(Registry&)>& change) {

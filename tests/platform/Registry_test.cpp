@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -368,3 +370,48 @@ TEST(RegistryHive, ConcurrentProcessesLoseNoWrites) {
 }
 
 }  // namespace
+
+TEST(RegistryHive, ReadsSeeEveryChangeOfTheFileThoughTheParseIsKept) {
+    TempDir dir;
+    std::string path = dir.file("user.reg");
+    ScopedEnv user("WENDRAKE_USER_HIVE", path.c_str());
+    const auto hive = Registry::Hive::CurrentUser;
+
+    ASSERT_TRUE(Registry::WriteString(hive, "K", "a", "1"));
+    EXPECT_EQ(Registry::Read(hive, "K", "a").text, "1");
+    EXPECT_EQ(Registry::Read(hive, "K", "a").text, "1");  // from the kept parse
+    // Another process's write replaces the file.
+    ASSERT_TRUE(Registry::WriteString(hive, "K", "a", "2"));
+    // Dated back, so that the edit below cannot fall in the same tick of the
+    // file system's clock as this write.
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) - std::chrono::seconds(10));
+    EXPECT_EQ(Registry::Read(hive, "K", "a").text, "2");
+    // A hand edit in place, same size, same file.
+    std::string text = TempDir::read(path);
+    text.replace(text.find("\"2\""), 3, "\"3\"");
+    {
+        std::fstream same(path, std::ios::in | std::ios::out | std::ios::binary);
+        same.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    EXPECT_EQ(Registry::Read(hive, "K", "a").text, "3");
+    // Gone, then another hive under the same name.
+    std::filesystem::remove(path);
+    EXPECT_EQ(Registry::Read(hive, "K", "a").type, Type::Missing);
+    dir.write("user.reg", "[K]\r\n\"a\"=\"4\"\r\n");
+    EXPECT_EQ(Registry::Read(hive, "K", "a").text, "4");
+}
+
+TEST(RegistryHive, AWriteClearsTheTemporaryFilesOfAKilledWriter) {
+    TempDir dir;
+    std::string path = dir.file("user.reg");
+    ScopedEnv user("WENDRAKE_USER_HIVE", path.c_str());
+    dir.write("user.reg.Ab12Cd", "half a hive");  // left by a writer killed mid-save
+    dir.write("user.reg.keep", "not ours");
+    dir.write("user.reg.lock", "");
+    ASSERT_TRUE(Registry::WriteString(Registry::Hive::CurrentUser, "K", "a", "1"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("user.reg.Ab12Cd")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("user.reg.keep")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("user.reg.lock")));
+    EXPECT_EQ(Registry::Read(Registry::Hive::CurrentUser, "K", "a").text, "1");
+}
