@@ -188,6 +188,9 @@ int32_t ResetCollection(CZerivozaRedaded& job, std::string& refusal) {
     if (const int32_t locked = LockCollection(job, refusal); locked != 0) return locked;
     job.Reset();
     const int32_t saved = job.SaveState();
+    // The walk's report of what it left out belongs to the lists just
+    // forgotten; the next walk writes a new one.
+    if (saved == 0) FileSystem::Remove(job.MakeOutputPath(u"_skipped.txt").ToUtf8().c_str());
     job.JobLock.Release();
     return saved == 0 ? 0 : -1;
 }

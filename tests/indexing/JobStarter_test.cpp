@@ -214,3 +214,16 @@ TEST_F(JobStart, AStartThatWasRefusedButRunAnywayFailsWithTheRefusal) {
     ASSERT_EQ(JobStarter::Prepare(second, Settings(), false, false, refusal), 0) << refusal;
     EXPECT_EQ(second.StartRefused.load(), 0);
 }
+
+TEST_F(JobStart, AResetForgetsTheWalksReportWithTheLists) {
+    SaveJob(Settings(), 1, 3);
+    out_.write("c_skipped.txt", "/x\tlink to a file outside the entries\r\n");
+    out_.write("other_skipped.txt", "another collection's report\r\n");
+    CZerivozaRedaded job;
+    job.IndexFolder = DWString(out_.path().c_str());
+    job.CollectionName = DWString(u"c");
+    std::string refusal;
+    ASSERT_EQ(JobStarter::ResetCollection(job, refusal), 0) << refusal;
+    EXPECT_FALSE(std::filesystem::exists(out_.file("c_skipped.txt")));
+    EXPECT_TRUE(std::filesystem::exists(out_.file("other_skipped.txt")));
+}
