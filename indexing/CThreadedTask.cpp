@@ -1,5 +1,6 @@
 #include "indexing/CThreadedTask.h"
 
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -8,7 +9,15 @@ void CThreadedTask::ThreadProc(CThreadedTask* task) {
     task->CancelRequested = 0;
     task->Finished = 0;
     task->Started = 1;
-    task->Run();
+    // An exception must not end the process from a thread nobody joins,
+    // and the owner waits for Finished whatever happened.
+    try {
+        task->Run();
+    } catch (const std::exception& e) {
+        task->OnUnexpected(e.what());
+    } catch (...) {
+        task->OnUnexpected("unexpected failure");
+    }
     task->Finished = 1;
 }
 

@@ -17,8 +17,14 @@ class CThreadedTask {
     // The task's body, on the worker thread.
     virtual void Run() = 0;
 
+    // Called on the worker thread when Run ends by an exception (out of
+    // memory, say), before Finished is set: the task records the failure
+    // where its owner looks for one. Must not throw.
+    virtual void OnUnexpected(const char* /*what*/) noexcept {}
+
     // Thread entry: clears CancelRequested and Finished, sets Started, runs
-    // the body, then sets Finished as its very last touch of the task.
+    // the body, then sets Finished as its very last touch of the task, also
+    // when the body ends by an exception (handed to OnUnexpected first).
     static void ThreadProc(CThreadedTask* task);
 
     // Starts a detached worker thread at ThreadProc; the Finished flag is

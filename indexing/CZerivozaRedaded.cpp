@@ -117,6 +117,22 @@ void CZerivozaRedaded::Run() {
     JobLock.Release();
 }
 
+void CZerivozaRedaded::OnUnexpected(const char* what) noexcept {
+    Failed = 1;
+    CancelRequested = 1;
+    Walking = 0;
+    Building = 0;
+    try {
+        ErrorText.Assign("ERROR: ");
+        ErrorText.Append(what != nullptr ? what : "unexpected failure");
+        ErrorText.Append("\r\n\r\nIndexing halted");
+        Log("Job ended by an exception: ", what);
+    } catch (...) {
+        // Out of memory even for the text: the flag alone must do.
+    }
+    JobLock.Release();
+}
+
 void CZerivozaRedaded::MakeFileLists() {
     Walking = 1;
     Walker.ListNameTemplate = MakeOutputPath(u"_list%3.3d.txt");

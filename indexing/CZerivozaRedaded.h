@@ -30,6 +30,8 @@ class CZerivozaRedaded : public CThreadedTask {
     ~CZerivozaRedaded() override;
 
     void Run() override;
+    // The job fails with the exception's text, and its lock goes.
+    void OnUnexpected(const char* what) noexcept override;
     void Reset();
 
     // The list-making phase: walks, writes every list, sets IndexCount and

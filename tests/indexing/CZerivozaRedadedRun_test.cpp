@@ -443,3 +443,22 @@ TEST_F(JobRun, AnIndexerLogThatCannotBeWrittenFailsTheBuild) {
                                        "Indexing halted");
     EXPECT_EQ(ReadRecords(record_).size(), 0u);
 }
+
+namespace {
+
+// A job whose body runs out of memory part-way.
+class ExhaustedJob : public CZerivozaRedaded {
+  public:
+    void Run() override { throw DOutOfMemory(); }
+};
+
+}  // namespace
+
+TEST(JobEnd, AnExceptionInTheWorkerFailsTheJobAndStillSetsFinished) {
+    ExhaustedJob job;
+    ASSERT_EQ(job.StartThread(), 0);
+    ASSERT_TRUE(Eventually([&] { return job.Finished.load() == 1; }));
+    EXPECT_EQ(job.Failed.load(), 1);
+    EXPECT_EQ(JobStarter::OutcomeOf(job), JobStarter::Outcome::Failed);
+    EXPECT_EQ(JobStarter::OutcomeText(job), "ERROR: Out of memory\r\n\r\nIndexing halted");
+}
