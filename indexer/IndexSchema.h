@@ -34,6 +34,10 @@
 //   kMetaStopWords     the noise words used as stop words, one per line
 //   kMetaMaxWordLength the longest word indexed, in decimal bytes
 //   kMetaIndexNumbers  "1" when numbers were indexed, "0" when not
+//   kMetaLongWords     kLongWordsCut when words longer than the maximum word
+//                      length were indexed cut to it (LongWordCutter) and CJK
+//                      text as n-grams; absent in indexes that dropped them
+//                      and held CJK runs as whole words
 #pragma once
 
 #include <cstdint>
@@ -58,6 +62,8 @@ inline constexpr const char* kMetaStemLanguage = "halyn.stem";
 inline constexpr const char* kMetaStopWords = "halyn.stopwords";
 inline constexpr const char* kMetaMaxWordLength = "halyn.maxwordlength";
 inline constexpr const char* kMetaIndexNumbers = "halyn.indexnumbers";
+inline constexpr const char* kMetaLongWords = "halyn.longwords";
+inline constexpr const char* kLongWordsCut = "cut";
 
 inline constexpr const char* kTypeText = "text";
 inline constexpr const char* kTypeHtml = "html";

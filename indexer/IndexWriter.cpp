@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "indexer/IndexSchema.h"
+#include "indexer/LongWordCutter.h"
 #include "indexer/Utf8.h"
 #include "platform/NetworkShares.h"
 
@@ -52,6 +53,9 @@ IndexWriter::IndexWriter(const IndexerOptions& options, std::function<bool()> st
         generator_.set_stopper_strategy(Xapian::TermGenerator::STOP_ALL);
     }
     if (options_.maxWordLength > 0) generator_.set_max_word_length(options_.maxWordLength);
+    // Text in Chinese, Japanese or Korean has no spaces between its words;
+    // n-grams make its words and the parts of a run findable.
+    generator_.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
 }
 
 IndexWriter::~IndexWriter() {
@@ -96,6 +100,7 @@ bool IndexWriter::Open(const std::string& folder, bool create, std::string& erro
         db_->set_metadata(IndexSchema::kMetaStopWords, stopWords);
         db_->set_metadata(IndexSchema::kMetaMaxWordLength, std::to_string(options_.maxWordLength));
         db_->set_metadata(IndexSchema::kMetaIndexNumbers, options_.indexNumbers ? "1" : "0");
+        db_->set_metadata(IndexSchema::kMetaLongWords, IndexSchema::kLongWordsCut);
         db_->commit();
         db_->begin_transaction();
         inTransaction_ = true;
@@ -174,7 +179,11 @@ void IndexWriter::Feed(std::string_view text) {
     if (sample_.size() < IndexSchema::kSampleBytes)
         sample_.append(text.substr(0, IndexSchema::kSampleBytes - sample_.size()));
     try {
-        generator_.index_text(Xapian::Utf8Iterator(text.data(), text.size()));
+        if (LongWordCutter::MayHoldLongWord(text, options_.maxWordLength)) {
+            generator_.index_text(LongWordCutter::Cut(text, options_.maxWordLength));
+        } else {
+            generator_.index_text(Xapian::Utf8Iterator(text.data(), text.size()));
+        }
     } catch (const Xapian::Error& e) {
         Fail(e);
         return;
@@ -194,10 +203,12 @@ void IndexWriter::WriteSegment() {
     try {
         std::string title = title_.empty() ? FileName(path_) : title_;
         generator_.increase_termpos();
-        generator_.index_text(title, 1, IndexSchema::kPrefixTitle);
-        generator_.index_text(title);
+        std::string titleWords = LongWordCutter::Cut(title, options_.maxWordLength);
+        generator_.index_text(titleWords, 1, IndexSchema::kPrefixTitle);
+        generator_.index_text(titleWords);
         generator_.increase_termpos();
-        generator_.index_text(path_, 1, IndexSchema::kPrefixPath);
+        generator_.index_text(LongWordCutter::Cut(path_, options_.maxWordLength), 1,
+                              IndexSchema::kPrefixPath);
         document_.add_boolean_term(std::string(IndexSchema::kPrefixType) + type_);
         std::string unique = IndexSchema::UniqueTerm(path_, segment_);
         document_.add_boolean_term(unique);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "indexer/IndexSchema.h"
+#include "indexer/LongWordCutter.h"
 #include "search/LibrarySources.h"
 #include "search/QueryStopper.h"
 #include "search/ServerAddress.h"
@@ -33,6 +34,11 @@ struct LibrarySearch::Impl {
     std::string stemLanguage = kDefaultStemLanguage;
     // Words some index left out; the query leaves them out too.
     QueryStopper stopper;
+    // The shortest maximum word length of the indexes that hold long words
+    // cut to it; the query's words are cut alike. 0 when none does.
+    std::size_t cutLength = 0;
+    // Some index holds CJK text as n-grams; the query is split alike.
+    bool cjkNgrams = false;
 
     // Opens one source by itself. Returns false with a warning line when it
     // cannot be opened.
@@ -99,10 +105,19 @@ void LibrarySearch::Impl::TakeSettings(const IndexSource& source, const Xapian::
     }
     stopper.AddWords(index.get_metadata(IndexSchema::kMetaStopWords));
     if (index.get_metadata(IndexSchema::kMetaIndexNumbers) == "0") stopper.StopNumbers();
+    // An index written before long words were cut dropped them; a query
+    // leaves them out for its sake. One that cut them is met by cutting.
+    const bool cuts = index.get_metadata(IndexSchema::kMetaLongWords) == IndexSchema::kLongWordsCut;
+    if (cuts) cjkNgrams = true;
     std::string maxLength = index.get_metadata(IndexSchema::kMetaMaxWordLength);
     if (!maxLength.empty() && maxLength.size() < 9 &&
         maxLength.find_first_not_of("0123456789") == std::string::npos) {
-        stopper.LimitLength(static_cast<std::size_t>(std::stoul(maxLength)));
+        std::size_t length = static_cast<std::size_t>(std::stoul(maxLength));
+        if (!cuts) {
+            stopper.LimitLength(length);
+        } else if (length > 0 && (cutLength == 0 || length < cutLength)) {
+            cutLength = length;
+        }
     }
 }
 
@@ -203,9 +218,10 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
 
     unsigned flags = Xapian::QueryParser::FLAG_DEFAULT | Xapian::QueryParser::FLAG_WILDCARD |
                      Xapian::QueryParser::FLAG_PURE_NOT;
+    if (cjkNgrams) flags |= Xapian::QueryParser::FLAG_CJK_NGRAM;
     Xapian::Query parsed;
     try {
-        parsed = parser.parse_query(query, flags);
+        parsed = parser.parse_query(LongWordCutter::Cut(query, cutLength), flags);
     } catch (const Xapian::QueryParserError& e) {
         result.error = "Query error: " + e.get_msg();
         return result;
@@ -237,7 +253,8 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
         // exhaustive search of the text: the first window holding the matches
         // makes a good snippet at a fifth of the cost.
         std::string marked =
-            mset.snippet(document.get_data(), options.snippetBytes, stemmer, 0, SnippetText::kStart,
+            mset.snippet(document.get_data(), options.snippetBytes, stemmer,
+                         cjkNgrams ? Xapian::MSet::SNIPPET_CJK_NGRAM : 0, SnippetText::kStart,
                          SnippetText::kEnd, SnippetText::kOmit);
         hit.snippet = SnippetText::ToPlain(marked, options.highlightStart, options.highlightEnd,
                                            options.omission);

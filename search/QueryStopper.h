@@ -1,8 +1,8 @@
 // QueryStopper: leaves out of a query the words that the indexer left out of
 // the index (its noise words, numbers when numbers were not indexed, words
-// longer than its maximum word length), so that a query naming one still
-// finds the documents around it. LibrarySearch fills it from the metadata of
-// each index it opens and owns it; one thread at a time.
+// longer than its maximum word length, when it dropped them rather than cut
+// them), so that a query naming one still finds the documents around it. LibrarySearch fills it
+// from the metadata of each index it opens and owns it; one thread at a time.
 #pragma once
 
 #include <xapian.h>

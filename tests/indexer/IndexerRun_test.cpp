@@ -205,7 +205,8 @@ TEST_F(IndexerRunTest, EngineOptionsDecideWhichWordsAreIndexed) {
         std::string term = *it;
         if (!term.empty() && !(term[0] >= 'A' && term[0] <= 'Z')) plain.insert(term);
     }
-    EXPECT_EQ(plain, (std::set<std::string>{"a", "okapis", "txt", "walked"}));
+    // "elephantine" is longer than eight bytes and is kept cut to them.
+    EXPECT_EQ(plain, (std::set<std::string>{"a", "elephant", "okapis", "txt", "walked"}));
     EXPECT_TRUE(db.term_exists("Zwalk"));
     EXPECT_EQ(db.get_metadata(IndexSchema::kMetaStopWords), "the\nZebra\n");
     EXPECT_EQ(db.get_metadata(IndexSchema::kMetaStemLanguage), "english");

@@ -144,8 +144,9 @@ TEST_F(WdIndexerWTest, EngineSettingsInTheHivesDecideWhatIsIndexed) {
         std::string term = *it;
         if (term[0] >= 'a' && term[0] <= 'z') body.push_back(term);
     }
-    // "quietly" is longer than six bytes; the title is the file name "n.txt".
-    EXPECT_EQ(body, (std::vector<std::string>{"grazes", "n", "txt"}));
+    // "quietly" is longer than six bytes and is cut to them; the title is the
+    // file name "n.txt".
+    EXPECT_EQ(body, (std::vector<std::string>{"grazes", "n", "quietl", "txt"}));
     EXPECT_EQ(db.get_metadata(IndexSchema::kMetaStopWords), "the\nof\nokapi\n");
     EXPECT_EQ(db.get_metadata(IndexSchema::kMetaStemLanguage), "none");
 }
