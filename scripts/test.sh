@@ -10,9 +10,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
 
 echo "== normal build =="
-"$ROOT/scripts/build.sh" "$ROOT/build"
+"$ROOT/scripts/build.sh" "$ROOT/build" -DHALYN_WERROR=ON
 ctest --test-dir "$ROOT/build" --output-on-failure -j"$(nproc)"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-"$ROOT/scripts/build.sh" "$ROOT/build-asan" -DHALYN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+"$ROOT/scripts/build.sh" "$ROOT/build-asan" -DHALYN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DHALYN_WERROR=ON
 ctest --test-dir "$ROOT/build-asan" --output-on-failure -j"$(nproc)"
