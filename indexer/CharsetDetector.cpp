@@ -29,6 +29,42 @@ bool IsKnown(const std::string& charset) {
 
 }  // namespace
 
+namespace {
+
+// True when the sample reads as mostly-ASCII UTF-16 text in the byte order
+// given; a last odd byte or a pair cut by the end of the sample is ignored.
+bool ReadsAsUtf16(std::string_view sample, bool littleEndian) {
+    std::size_t units = sample.size() / 2;
+    if (units < 2) return false;
+    std::size_t ascii = 0;
+    bool wantLow = false;  // a high surrogate waits for its low one
+    for (std::size_t i = 0; i < units; ++i) {
+        unsigned char first = static_cast<unsigned char>(sample[2 * i]);
+        unsigned char second = static_cast<unsigned char>(sample[2 * i + 1]);
+        unsigned unit = littleEndian ? first | (second << 8) : (first << 8) | second;
+        bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (wantLow != low) return false;
+        wantLow = unit >= 0xD800 && unit <= 0xDBFF;
+        if (unit < 0x20) {
+            if (unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f') return false;
+            ++ascii;
+        } else if (unit < 0x7F) {
+            ++ascii;
+        } else if (unit == 0xFFFE || unit == 0xFFFF || (unit >= 0x7F && unit < 0xA0)) {
+            return false;
+        }
+    }
+    return ascii * 2 >= units;
+}
+
+}  // namespace
+
+std::string CharsetDetector::Utf16WithoutMark(std::string_view sample) {
+    if (ReadsAsUtf16(sample, true)) return "UTF-16LE";
+    if (ReadsAsUtf16(sample, false)) return "UTF-16BE";
+    return "";
+}
+
 std::size_t CharsetDetector::ByteOrderMarkLength(std::string_view text) {
     if (StartsWith(text, "\xEF\xBB\xBF")) return 3;
     if (StartsWith(text, "\xFF\xFE") || StartsWith(text, "\xFE\xFF")) return 2;
@@ -39,6 +75,9 @@ std::string CharsetDetector::Detect(std::string_view sample, bool markup) {
     if (StartsWith(sample, "\xEF\xBB\xBF")) return "UTF-8";
     if (StartsWith(sample, "\xFF\xFE")) return "UTF-16LE";
     if (StartsWith(sample, "\xFE\xFF")) return "UTF-16BE";
+    // Mostly-ASCII UTF-16 is well-formed UTF-8 too, NULs and all.
+    std::string utf16 = Utf16WithoutMark(sample);
+    if (!utf16.empty()) return utf16;
     if (Utf8::LooksValid(sample)) return "UTF-8";
     if (markup) {
         std::string declared = DeclaredInMarkup(sample);

@@ -13,6 +13,13 @@ class CharsetDetector {
     // The charset name for CharsetConverter, or "UTF-8".
     static std::string Detect(std::string_view sample, bool markup);
 
+    // "UTF-16LE" or "UTF-16BE" for a sample that reads as UTF-16 text of that
+    // byte order without a byte-order mark, "" otherwise. Only text that is
+    // at least half ASCII is recognised (then every other byte is NUL), and
+    // only when every code unit is a character a text holds: binary data
+    // with NUL bytes has NUL or control units, or broken surrogate pairs.
+    static std::string Utf16WithoutMark(std::string_view sample);
+
     // The length of a byte-order mark at the start of text (0 when none).
     static std::size_t ByteOrderMarkLength(std::string_view text);
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "indexer/CharsetDetector.h"
+
 namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -42,7 +44,8 @@ DocumentKind ContentSniffer::Sniff(std::string_view head, std::string_view fileN
     if (StartsWith(head, "PK\x03\x04")) return DocumentKind::Zip;
     // Readers accept a PDF header anywhere in the first kilobyte.
     if (head.substr(0, 1024).find("%PDF-") != std::string_view::npos) return DocumentKind::Pdf;
-    bool utf16 = StartsWith(head, "\xFF\xFE") || StartsWith(head, "\xFE\xFF");
+    bool utf16 = StartsWith(head, "\xFF\xFE") || StartsWith(head, "\xFE\xFF") ||
+                 !CharsetDetector::Utf16WithoutMark(head).empty();
     if (utf16) {
         if (OneOf(extension, {"htm", "html", "xhtml", "shtml"})) return DocumentKind::Html;
         if (OneOf(extension, {"xml", "xsl", "xslt", "svg", "rss", "atom"}))

@@ -115,3 +115,26 @@ TEST_F(SearchableWordsTest, LongWordsAndCjkRunsAreFoundWhole) {
     };
     ExpectFound(cases, files);
 }
+
+TEST_F(SearchableWordsTest, Utf16TextWithoutAMarkIsReadAsText) {
+    auto utf16 = [](const std::string& text, bool littleEndian) {
+        std::string out;
+        for (char c : text) {
+            out.push_back(littleEndian ? c : '\0');
+            out.push_back(littleEndian ? '\0' : c);
+        }
+        return out;
+    };
+    std::vector<std::string> files = {
+        dir.write("little.txt", utf16("Minutes of the littleendian meeting\r\n", true)),
+        dir.write("big.log", utf16("bigendian entry: disk checked\n", false)),
+    };
+    ASSERT_NO_FATAL_FAILURE(Build(files));
+    const std::vector<QueryCase> cases = {
+        {"littleendian", {"little.txt"}},
+        {"\"littleendian meeting\"", {"little.txt"}},
+        {"bigendian", {"big.log"}},
+        {"checked", {"big.log"}},
+    };
+    ExpectFound(cases, files);
+}

@@ -10,6 +10,16 @@
 
 namespace {
 
+// text (ASCII, or \x80-\xFF as Latin-1) as UTF-16 code units without a mark.
+std::string Utf16(const std::string& text, bool littleEndian) {
+    std::string out;
+    for (unsigned char c : text) {
+        out.push_back(littleEndian ? static_cast<char>(c) : '\0');
+        out.push_back(littleEndian ? '\0' : static_cast<char>(c));
+    }
+    return out;
+}
+
 std::string DecodeInPieces(const std::string& charset, const std::string& bytes,
                            std::size_t piece) {
     TextDecoder decoder;
@@ -51,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "na\xC3\xAFve \xE2\x82\xAC"},
         DecodeCase{"Utf16LittleEndian", std::string("\xFF\xFEh\0i\0\xE9\0", 8), false, "UTF-16LE",
                    "hi\xC3\xA9"},
+        DecodeCase{"Utf16LittleEndianWithoutMark", Utf16("na\xEFve text\r\n", true), false,
+                   "UTF-16LE", "na\xC3\xAFve text\r\n"},
+        DecodeCase{"Utf16BigEndianWithoutMark",
+                   Utf16("plain ", false) + std::string("\x30\x42\xD8\x3D\xDE\x00", 6), false,
+                   "UTF-16BE", "plain \xE3\x81\x82\xF0\x9F\x98\x80"},
         DecodeCase{"LatinOneDeclaredInHtml",
                    "<html><head><meta charset=\"iso-8859-1\"></head><body>Gr\xFC\xDF"
                    "e</body></html>",
@@ -110,7 +125,22 @@ INSTANTIATE_TEST_SUITE_P(
                               "ELF\x02\x01\0\0",
                               8),
                   "/d/prog.txt", DocumentKind::Binary},
-        SniffCase{"LatinOneText", "caf\xE9 cr\xE8me\r\n", "/d/menu", DocumentKind::Text}),
+        SniffCase{"LatinOneText", "caf\xE9 cr\xE8me\r\n", "/d/menu", DocumentKind::Text},
+        SniffCase{"Utf16LittleEndianWithoutMark", Utf16("Some notes\r\n", true), "/d/notes.dat",
+                  DocumentKind::Text},
+        SniffCase{"Utf16BigEndianWithoutMarkNamedHtml", Utf16("<html><p>x</p></html>", false),
+                  "/d/page.html", DocumentKind::Html},
+        // Binary data whose every other byte is NUL is not taken for UTF-16:
+        // small integers (control units), a NUL unit, a lone surrogate, and
+        // too little ASCII.
+        SniffCase{"SmallIntegersWithNuls", std::string("\x01\0\x02\0\x03\0\x04\0", 8),
+                  "/d/table.bin", DocumentKind::Binary},
+        SniffCase{"AsciiPairsWithANulUnit", Utf16("abc", true) + std::string(2, '\0') + "d\0",
+                  "/d/a.txt", DocumentKind::Binary},
+        SniffCase{"LoneSurrogate", Utf16("abcd", true) + std::string("\x00\xD8x\0", 4), "/d/a.txt",
+                  DocumentKind::Binary},
+        SniffCase{"MostlyNotAscii", std::string("a\0\x01\x34\x02\x35\x03\x36\x04\x37\x05\x38", 12),
+                  "/d/a.txt", DocumentKind::Binary}),
     [](const ::testing::TestParamInfo<SniffCase>& info) { return info.param.name; });
 
 }  // namespace
