@@ -123,7 +123,9 @@ MarkupTextExtractor::MarkupTextExtractor(Mode mode, TextSink& sink) : mode_(mode
                              "text:list-item",
                              "w:tc"};
             spaceElements_ = {"w:tab", "text:s", "text:tab", "a:tab"};
-            skipElements_ = {"w:instrtext", "w:deltext"};
+            // Field codes, deleted text, and the literal parts of number
+            // formats that ODF keeps beside the headers in its styles.
+            skipElements_ = {"w:instrtext", "w:deltext", "number:text", "number:currency-symbol"};
             break;
     }
 }
@@ -163,7 +165,7 @@ void MarkupTextExtractor::Emit(char c) {
         if (title_.size() < kMaxTitleBytes) title_.push_back(c);
         return;
     }
-    if (!bodyText_ || skipDepth_ > 0) return;
+    if (!bodyText_ || skipDepth_ > 0 || (!onlyWithin_.empty() && withinDepth_ == 0)) return;
     if (IsSpace(c)) {
         if (pendingSpace_ == 0) pendingSpace_ = ' ';
         if (c == '\n') pendingSpace_ = '\n';
@@ -182,7 +184,8 @@ void MarkupTextExtractor::Emit(std::string_view text) {
 }
 
 void MarkupTextExtractor::Break(char kind) {
-    if (inTitle_ || !bodyText_ || skipDepth_ > 0) return;
+    if (inTitle_ || !bodyText_ || skipDepth_ > 0 || (!onlyWithin_.empty() && withinDepth_ == 0))
+        return;
     if (kind == '\n' || pendingSpace_ == 0) pendingSpace_ = kind;
 }
 
@@ -352,6 +355,16 @@ void MarkupTextExtractor::OnTagEnd() {
             if (skipDepth_ > 0) --skipDepth_;
         } else {
             ++skipDepth_;
+        }
+        return;
+    }
+    if (!onlyWithin_.empty() && name == onlyWithin_ && !selfClosing) {
+        if (closing_) {
+            Break('\n');
+            if (withinDepth_ > 0) --withinDepth_;
+        } else {
+            ++withinDepth_;
+            Break('\n');
         }
         return;
     }

@@ -33,6 +33,10 @@ class MarkupTextExtractor {
     void SetTitleElement(std::string name) { titleElement_ = std::move(name); }
     // When off, only the title is delivered (office metadata parts).
     void SetBodyText(bool on) { bodyText_ = on; }
+    // When set (a lower-case element name), only the text inside elements of
+    // that name is body text, each one set apart from the next: a sheet part
+    // gives its inline strings, not the numbers and formulas around them.
+    void SetOnlyWithin(std::string name) { onlyWithin_ = std::move(name); }
 
     // The next piece of the document, well-formed UTF-8.
     void Feed(std::string_view utf8);
@@ -65,6 +69,8 @@ class MarkupTextExtractor {
     TextSink& sink_;
     std::string titleElement_;
     bool bodyText_ = true;
+    std::string onlyWithin_;
+    int withinDepth_ = 0;
 
     std::unordered_set<std::string> lineElements_;
     std::unordered_set<std::string> spaceElements_;

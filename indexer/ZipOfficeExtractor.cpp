@@ -47,6 +47,7 @@ struct Part {
 
 ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sink, Format& format) {
     format = Format::NotOffice;
+    bodyGiven_ = false;
     int error = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
     if (!archive) {
@@ -71,8 +72,8 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
     std::vector<Part> bodyParts;
     zip_int64_t titlePart = -1;
     bool contentTypes = false;
-    zip_int64_t odfContent = -1, odfMeta = -1;
-    std::vector<Part> slides, notes;
+    zip_int64_t odfContent = -1, odfMeta = -1, odfStyles = -1, workbook = -1;
+    std::vector<Part> slides, notes, sheets;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (raw == nullptr) continue;
@@ -81,9 +82,16 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
         if (name == "docProps/core.xml") titlePart = i;
         if (name == "content.xml") odfContent = i;
         if (name == "meta.xml") odfMeta = i;
+        if (name == "styles.xml") odfStyles = i;
+        if (name == "xl/workbook.xml") workbook = i;
         if (name == "word/document.xml" || name == "word/footnotes.xml" ||
-            name == "word/endnotes.xml" || name == "xl/sharedStrings.xml")
+            name == "word/endnotes.xml" || name == "word/comments.xml" ||
+            name == "xl/sharedStrings.xml" ||
+            ((StartsWith(name, "word/header") || StartsWith(name, "word/footer")) &&
+             EndsWith(name, ".xml")))
             bodyParts.push_back({std::string(name), i});
+        if (StartsWith(name, "xl/worksheets/sheet") && EndsWith(name, ".xml"))
+            sheets.push_back({std::string(name), i});
         if (StartsWith(name, "ppt/slides/slide") && EndsWith(name, ".xml"))
             slides.push_back({std::string(name), i});
         if (StartsWith(name, "ppt/notesSlides/notesSlide") && EndsWith(name, ".xml"))
@@ -94,7 +102,8 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
     };
     std::sort(slides.begin(), slides.end(), byNumber);
     std::sort(notes.begin(), notes.end(), byNumber);
-    // The main document first, then footnotes and endnotes.
+    std::sort(sheets.begin(), sheets.end(), byNumber);
+    // The main document first, then its other parts in archive order.
     std::sort(bodyParts.begin(), bodyParts.end(),
               [](const Part& a, const Part& b) { return a.index < b.index; });
     auto main = std::find_if(bodyParts.begin(), bodyParts.end(),
@@ -103,15 +112,30 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
     bodyParts.insert(bodyParts.end(), slides.begin(), slides.end());
     bodyParts.insert(bodyParts.end(), notes.begin(), notes.end());
 
-    if (contentTypes && !bodyParts.empty()) {
+    // A workbook whose cells all hold their text inline has no shared strings.
+    if (contentTypes && (!bodyParts.empty() || !sheets.empty() || workbook >= 0)) {
         format = Format::OfficeOpenXml;
         sink.Type(IndexSchema::kTypeOoxml);
         if (titlePart >= 0)
             ReadPart(archive.get(), titlePart, sink, false, "dc:title", budget, overBudget);
         if (overBudget) return tooLarge();
+        if (workbook >= 0 && !ReadSheetNames(archive.get(), workbook, sink, budget, overBudget)) {
+            if (overBudget) return tooLarge();
+            return ExtractResult::Skip("damaged office document: cannot read xl/workbook.xml");
+        }
         for (const Part& part : bodyParts) {
             if (sink.Stopped()) break;
             if (!ReadPart(archive.get(), part.index, sink, true, nullptr, budget, overBudget)) {
+                if (overBudget) return tooLarge();
+                return ExtractResult::Skip("damaged office document: cannot read " + part.name);
+            }
+        }
+        // A sheet's own text is its inline strings; its other cells hold
+        // numbers, formulas and indexes into the shared strings.
+        for (const Part& part : sheets) {
+            if (sink.Stopped()) break;
+            if (!ReadPart(archive.get(), part.index, sink, true, nullptr, budget, overBudget,
+                          "is")) {
                 if (overBudget) return tooLarge();
                 return ExtractResult::Skip("damaged office document: cannot read " + part.name);
             }
@@ -128,19 +152,28 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
             if (overBudget) return tooLarge();
             return ExtractResult::Skip("damaged office document: cannot read content.xml");
         }
+        // The headers and footers of the master pages.
+        if (odfStyles >= 0 && !sink.Stopped() &&
+            !ReadPart(archive.get(), odfStyles, sink, true, nullptr, budget, overBudget)) {
+            if (overBudget) return tooLarge();
+            return ExtractResult::Skip("damaged office document: cannot read styles.xml");
+        }
         return ExtractResult::Ok();
     }
     return ExtractResult::Ok();
 }
 
 bool ZipOfficeExtractor::ReadPart(void* archive, long long index, TextSink& sink, bool bodyText,
-                                  const char* titleElement, uint64_t& budget, bool& overBudget) {
+                                  const char* titleElement, uint64_t& budget, bool& overBudget,
+                                  const char* onlyWithin) {
     zip_file_t* file =
         zip_fopen_index(static_cast<zip_t*>(archive), static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr) return false;
     MarkupTextExtractor markup(MarkupTextExtractor::Mode::Office, sink);
     markup.SetBodyText(bodyText);
     markup.SetTitleElement(titleElement != nullptr ? titleElement : "");
+    if (onlyWithin != nullptr) markup.SetOnlyWithin(onlyWithin);
+    if (bodyText) SeparatePart(sink);
     TextDecoder decoder;
     decoder.Open("UTF-8");
     std::unique_ptr<char[]> buffer(new char[256 * 1024]);
@@ -170,4 +203,81 @@ bool ZipOfficeExtractor::ReadPart(void* archive, long long index, TextSink& sink
     markup.Feed(text);
     markup.Finish();
     return ok;
+}
+
+bool ZipOfficeExtractor::ReadSheetNames(void* archive, long long index, TextSink& sink,
+                                        uint64_t& budget, bool& overBudget) {
+    // A workbook part lists its sheets and little else; past this it is not
+    // worth holding for their names.
+    constexpr std::size_t kMaxWorkbookBytes = 16 * 1024 * 1024;
+    zip_file_t* file =
+        zip_fopen_index(static_cast<zip_t*>(archive), static_cast<zip_uint64_t>(index), 0);
+    if (file == nullptr) return false;
+    std::string xml;
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (static_cast<uint64_t>(n) > budget) {
+            budget = 0;
+            overBudget = true;
+            ok = false;
+            break;
+        }
+        budget -= static_cast<uint64_t>(n);
+        xml.append(buffer, static_cast<std::size_t>(n));
+        if (xml.size() >= kMaxWorkbookBytes) break;
+    }
+    zip_fclose(file);
+    if (!ok) return false;
+    // The names are attribute values: text without tags, whose entities the
+    // extractor decodes.
+    SeparatePart(sink);
+    MarkupTextExtractor names(MarkupTextExtractor::Mode::Xml, sink);
+    std::string decoded;
+    TextDecoder decoder;
+    decoder.Open("UTF-8");
+    for (std::size_t at = 0; (at = xml.find("<", at)) != std::string::npos; ++at) {
+        std::size_t end = xml.find('>', at);
+        if (end == std::string::npos) break;
+        std::string_view tag(xml.data() + at + 1, end - at - 1);
+        std::size_t nameEnd = tag.find_first_of(" \t\r\n/");
+        std::string_view element = tag.substr(0, nameEnd);
+        std::size_t colon = element.find(':');
+        if (colon != std::string_view::npos) element.remove_prefix(colon + 1);
+        if (element != "sheet" || nameEnd == std::string_view::npos) continue;
+        std::string_view attributes = tag.substr(nameEnd);
+        for (std::size_t a = 0; (a = attributes.find("name", a)) != std::string_view::npos;
+             a += 4) {
+            bool whole = a > 0 && std::isspace(static_cast<unsigned char>(attributes[a - 1]));
+            std::size_t eq = attributes.find_first_not_of(" \t\r\n", a + 4);
+            if (!whole || eq == std::string_view::npos || attributes[eq] != '=') continue;
+            std::size_t quote = attributes.find_first_not_of(" \t\r\n", eq + 1);
+            if (quote == std::string_view::npos ||
+                (attributes[quote] != '"' && attributes[quote] != '\''))
+                break;
+            std::size_t close = attributes.find(attributes[quote], quote + 1);
+            if (close == std::string_view::npos) break;
+            decoded.clear();
+            decoder.Decode(attributes.data() + quote + 1, close - quote - 1, decoded);
+            decoded.push_back('\n');
+            names.Feed(decoded);
+            break;
+        }
+    }
+    decoded.clear();
+    decoder.Finish(decoded);
+    names.Feed(decoded);
+    names.Finish();
+    return true;
+}
+
+void ZipOfficeExtractor::SeparatePart(TextSink& sink) {
+    if (bodyGiven_) sink.Text("\n");
+    bodyGiven_ = true;
 }

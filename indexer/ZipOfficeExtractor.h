@@ -1,7 +1,9 @@
 // ZipOfficeExtractor: reads the zipped office formats through libzip: Office
-// Open XML (docx, xlsx, pptx: the document, shared strings or slide parts and
-// the title in docProps/core.xml) and OpenDocument (odt, ods, odp: content.xml
-// and the title in meta.xml). The XML parts stream through
+// Open XML (docx, xlsx, pptx: the document with its headers, footers,
+// footnotes, endnotes and comments; the shared strings, sheet names and the
+// inline strings of each sheet; the slides and their notes; the title in
+// docProps/core.xml) and OpenDocument (odt, ods, odp: content.xml, the
+// headers and footers in styles.xml, and the title in meta.xml). The XML parts stream through
 // MarkupTextExtractor, so memory stays bounded whatever they unpack to. What
 // the parts may unpack to in all is bounded too (kMinUnpackBytes, or
 // kMaxUnpackRatio times the archive's size when that is more): a small
@@ -32,6 +34,18 @@ class ZipOfficeExtractor {
     // Streams one part of the archive through an office-mode extractor,
     // taking what it unpacks from budget. Returns false when the part cannot
     // be read or the budget runs out (then overBudget is set).
+    // onlyWithin: see MarkupTextExtractor::SetOnlyWithin.
     bool ReadPart(void* archive, long long index, TextSink& sink, bool bodyText,
-                  const char* titleElement, uint64_t& budget, bool& overBudget);
+                  const char* titleElement, uint64_t& budget, bool& overBudget,
+                  const char* onlyWithin = nullptr);
+    // Gives the sink the names of the sheets that a workbook part lists (they
+    // are attributes, which the markup extractor passes over). Same result.
+    bool ReadSheetNames(void* archive, long long index, TextSink& sink, uint64_t& budget,
+                        bool& overBudget);
+    // Sets the text of a part apart from the part before it: each part's
+    // extractor drops white space at its ends, which would join the last
+    // word of one part to the first of the next.
+    void SeparatePart(TextSink& sink);
+
+    bool bodyGiven_ = false;  // some part's body text went to the sink
 };

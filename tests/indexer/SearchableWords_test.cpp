@@ -138,3 +138,42 @@ TEST_F(SearchableWordsTest, Utf16TextWithoutAMarkIsReadAsText) {
     };
     ExpectFound(cases, files);
 }
+
+TEST_F(SearchableWordsTest, OfficeTextOutsideTheMainBodyIsFound) {
+    const std::string types =
+        "<?xml version=\"1.0\"?><Types "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"></Types>";
+    std::vector<std::string> files = {dir.file("inline.xlsx"), dir.file("letter.docx"),
+                                      dir.file("memo.odt")};
+    ASSERT_TRUE(
+        MakeZip(files[0], {{"[Content_Types].xml", types},
+                           {"xl/workbook.xml",
+                            "<workbook><sheets><sheet name=\"Ledgerbook\" "
+                            "sheetId=\"1\"/></sheets></workbook>"},
+                           {"xl/worksheets/sheet1.xml",
+                            "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>inlinecell "
+                            "value</t></is></c></row></sheetData></worksheet>"}}));
+    ASSERT_TRUE(MakeZip(
+        files[1],
+        {{"[Content_Types].xml", types},
+         {"word/document.xml",
+          "<w:document><w:body><w:p><w:r><w:t>body</w:t></w:r></w:p>"
+          "</w:body></w:document>"},
+         {"word/header1.xml", "<w:hdr><w:p><w:r><w:t>letterheadword</w:t></w:r></w:p></w:hdr>"}}));
+    ASSERT_TRUE(MakeZip(files[2], {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                   {"content.xml",
+                                    "<office:document-content><office:body><office:text>"
+                                    "<text:p>memo</text:p></office:text></office:body>"
+                                    "</office:document-content>"},
+                                   {"styles.xml",
+                                    "<office:document-styles><style:header><text:p>"
+                                    "runningheadword</text:p></style:header>"
+                                    "</office:document-styles>"}}));
+    ASSERT_NO_FATAL_FAILURE(Build(files));
+    const std::vector<QueryCase> cases = {
+        {"inlinecell", {"inline.xlsx"}}, {"\"inlinecell value\"", {"inline.xlsx"}},
+        {"ledgerbook", {"inline.xlsx"}}, {"letterheadword", {"letter.docx"}},
+        {"body", {"letter.docx"}},       {"runningheadword", {"memo.odt"}},
+    };
+    ExpectFound(cases, files);
+}

@@ -58,3 +58,120 @@ TEST(ZipOfficeExtractorTest, AnOrdinaryDocumentIsReadWhole) {
     EXPECT_EQ(sink.title, "Letter");
     EXPECT_EQ(sink.text, "alpha bravo");
 }
+
+namespace {
+
+const char* const kContentTypes =
+    "<?xml version=\"1.0\"?><Types "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"></Types>";
+
+std::string WordPart(const std::string& root, const std::string& body) {
+    return "<?xml version=\"1.0\"?><w:" + root +
+           " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" + body +
+           "</w:" + root + ">";
+}
+
+struct PartsCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> entries;
+    ZipOfficeExtractor::Format format;
+    std::string text;  // every part's text, parts set apart by a line end
+};
+
+void PrintTo(const PartsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OfficePartsTest : public ::testing::TestWithParam<PartsCase> {};
+
+}  // namespace
+
+TEST_P(OfficePartsTest, EveryPartAUserSeesIsRead) {
+    TempDir dir;
+    const std::string path = dir.file("document.zip");
+    ASSERT_TRUE(MakeZip(path, GetParam().entries));
+    ZipOfficeExtractor extractor;
+    CaptureSink sink;
+    ZipOfficeExtractor::Format format;
+    ExtractResult result = extractor.Extract(path, sink, format);
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(format, GetParam().format);
+    EXPECT_EQ(sink.text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OfficePartsTest,
+    ::testing::Values(
+        // Cells with their text inline and no shared strings at all; the
+        // numbers and formulas of the other cells are not text.
+        PartsCase{"WorkbookWithInlineStrings",
+                  {{"[Content_Types].xml", kContentTypes},
+                   {"xl/workbook.xml",
+                    "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Budget &amp; Plan\" "
+                    "sheetId=\"1\" r:id=\"rId1\"/><x:sheet sheetId='2' name='Q2'/></sheets>"
+                    "<definedNames><definedName name=\"hidden\">x</definedName></definedNames>"
+                    "</workbook>"},
+                   {"xl/worksheets/sheet2.xml",
+                    "<worksheet><sheetData><row><c t=\"inlineStr\"><is><r><t>rich</t></r><r>"
+                    "<t>text</t></r></is></c></row></sheetData></worksheet>"},
+                   {"xl/worksheets/sheet1.xml",
+                    "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>first cell</t></is>"
+                    "</c><c><f>SUM(A1)</f><v>42</v></c><c t=\"inlineStr\"><is><t>second</t>"
+                    "</is></c></row></sheetData></worksheet>"}},
+                  ZipOfficeExtractor::Format::OfficeOpenXml,
+                  "Budget & Plan\nQ2\nfirst cell\nsecond\nrichtext"},
+        PartsCase{"WorkbookWithSharedStrings",
+                  {{"[Content_Types].xml", kContentTypes},
+                   {"xl/sharedStrings.xml", "<sst><si><t>shared one</t></si></sst>"},
+                   {"xl/worksheets/sheet1.xml",
+                    "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData>"
+                    "</worksheet>"}},
+                  ZipOfficeExtractor::Format::OfficeOpenXml,
+                  "shared one\n"},
+        PartsCase{"WordHeadersFootersNotesAndComments",
+                  {{"[Content_Types].xml", kContentTypes},
+                   {"word/footer1.xml", WordPart("ftr",
+                                                 "<w:p><w:r><w:t>page foot</w:t></w:r>"
+                                                 "</w:p>")},
+                   {"word/document.xml",
+                    WordPart("document", "<w:body><w:p><w:r><w:t>body</w:t></w:r></w:p></w:body>")},
+                   {"word/header2.xml", WordPart("hdr",
+                                                 "<w:p><w:r><w:t>Confid</w:t></w:r><w:r>"
+                                                 "<w:t>ential</w:t></w:r></w:p>")},
+                   {"word/comments.xml", WordPart("comments",
+                                                  "<w:comment><w:p><w:r><w:t>check "
+                                                  "this</w:t></w:r></w:p></w:comment>")},
+                   {"word/endnotes.xml", WordPart("endnotes",
+                                                  "<w:endnote><w:p><w:r><w:t>endnote"
+                                                  "</w:t></w:r></w:p></w:endnote>")}},
+                  ZipOfficeExtractor::Format::OfficeOpenXml,
+                  "body\npage foot\nConfidential\ncheck this\nendnote"},
+        PartsCase{"SlidesAndTheirNotes",
+                  {{"[Content_Types].xml", kContentTypes},
+                   {"ppt/notesSlides/notesSlide1.xml",
+                    "<p:notes xmlns:a=\"a\" xmlns:p=\"p\"><a:p><a:r><a:t>speaker note</a:t></a:r>"
+                    "</a:p></p:notes>"},
+                   {"ppt/slides/slide1.xml",
+                    "<p:sld xmlns:a=\"a\" xmlns:p=\"p\"><a:p><a:r><a:t>slide text</a:t></a:r>"
+                    "</a:p></p:sld>"}},
+                  ZipOfficeExtractor::Format::OfficeOpenXml,
+                  "slide text\nspeaker note"},
+        // styles.xml holds the master pages' headers and footers, and the
+        // number formats whose literal text is no content.
+        PartsCase{"OpenDocumentHeadersAndFooters",
+                  {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                   {"content.xml",
+                    "<office:document-content xmlns:office=\"o\" xmlns:text=\"t\"><office:body>"
+                    "<office:text><text:p>content</text:p></office:text></office:body>"
+                    "</office:document-content>"},
+                   {"styles.xml",
+                    "<office:document-styles xmlns:office=\"o\" xmlns:style=\"s\" "
+                    "xmlns:text=\"t\" xmlns:number=\"n\"><office:styles><number:number-style>"
+                    "<number:text>EUR</number:text></number:number-style></office:styles>"
+                    "<office:master-styles><style:master-page><style:header><text:p>odf "
+                    "header</text:p></style:header><style:footer><text:p>odf footer</text:p>"
+                    "</style:footer></style:master-page></office:master-styles>"
+                    "</office:document-styles>"}},
+                  ZipOfficeExtractor::Format::OpenDocument,
+                  "content\nodf header\nodf footer"}),
+    [](const ::testing::TestParamInfo<PartsCase>& info) { return info.param.name; });
