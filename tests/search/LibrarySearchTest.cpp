@@ -348,6 +348,34 @@ TEST_F(LibrarySearchTest, WordsTheIndexerLeftOutAreLeftOutOfTheQuery) {
     }
 }
 
+TEST_F(LibrarySearchTest, WordsTheIndexerCutAreCutInTheQuery) {
+    TestIndex index(dir.file("cut"));
+    index.MaxWordLength(12).CutLongWords();
+    index.Add({"/c/report.txt", "report", "Supercalifragilistic budgets for 東京都庁", 1, 1});
+    index.Add({"/c/other.txt", "other", "Budgets of other years.", 1, 1});
+    index.Commit();
+    LibrarySearch search;
+    ASSERT_TRUE(search.Open({{"cut", dir.file("cut"), "", ""}}).ok);
+    SearchOptions all;
+    all.matchAllWords = true;
+    const struct {
+        const char* query;
+        const char* paths;
+    } cases[] = {
+        {"supercalifragilistic budgets", "/c/report.txt\n"},
+        {"\"supercalifragilistic budgets\"", "/c/report.txt\n"},
+        {"supercalifragilisticexpialidocious", "/c/report.txt\n"},
+        {"supercalif", ""},
+        {"都庁", "/c/report.txt\n"},
+        {"years", "/c/other.txt\n"},
+    };
+    for (const auto& c : cases) {
+        SearchResult result = search.Search(c.query, all);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(SortedPaths(result), c.paths) << c.query;
+    }
+}
+
 TEST_F(LibrarySearchTest, IndexWithoutStemmingIsSearchedUnstemmed) {
     TestIndex plain(dir.file("plain"), "none");
     plain.Add({"/p/a.txt", "a", "running fast", 1, 1});

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "indexer/IndexSchema.h"
+#include "indexer/LongWordCutter.h"
 
 struct TestFile {
     std::string path;
@@ -62,6 +63,14 @@ class TestIndex {
         return *this;
     }
 
+    // Long words kept cut to the maximum word length and CJK text held as
+    // n-grams in the documents added after, as the indexer does now.
+    TestIndex& CutLongWords() {
+        db_.set_metadata(IndexSchema::kMetaLongWords, IndexSchema::kLongWordsCut);
+        cutting_ = true;
+        return *this;
+    }
+
     TestIndex& Add(const TestFile& file) {
         Xapian::TermGenerator generator;
         if (language_ != "none") generator.set_stemmer(Xapian::Stem(language_));
@@ -70,9 +79,10 @@ class TestIndex {
             generator.set_stopper_strategy(Xapian::TermGenerator::STOP_ALL);
         }
         if (maxWordLength_ > 0) generator.set_max_word_length(maxWordLength_);
+        if (cutting_) generator.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
         Xapian::Document document;
         generator.set_document(document);
-        generator.index_text(file.text);
+        generator.index_text(cutting_ ? LongWordCutter::Cut(file.text, maxWordLength_) : file.text);
         generator.increase_termpos();
         generator.index_text(file.title);
         generator.index_text(file.title, 1, IndexSchema::kPrefixTitle);
@@ -108,4 +118,5 @@ class TestIndex {
     Stopper stopper_;
     bool stopping_ = false;
     unsigned maxWordLength_ = 0;
+    bool cutting_ = false;
 };
