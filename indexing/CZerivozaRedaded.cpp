@@ -117,6 +117,14 @@ void CZerivozaRedaded::Run() {
     JobLock.Release();
 }
 
+void CZerivozaRedaded::HaltOnUnwritten(const char* what, const DString& file) {
+    Failed = 1;
+    ErrorText.Assign(what);
+    ErrorText.Append(file);
+    ErrorText.Append("\r\n\r\nIndexing halted");
+    CancelRequested = 1;
+}
+
 void CZerivozaRedaded::OnUnexpected(const char* what) noexcept {
     Failed = 1;
     CancelRequested = 1;
@@ -155,11 +163,7 @@ void CZerivozaRedaded::MakeFileLists() {
     // The lists are whole: record what they were made from before the first
     // index is built (and the state saved), so a resume can be checked.
     if (CancelRequested == 0 && SaveInputs() != 0) {
-        Failed = 1;
-        ErrorText.Assign("ERROR: Could not write the file ");
-        ErrorText.Append(Utf8(MakeOutputPath(u"_inputs.xml")));
-        ErrorText.Append("\r\n\r\nIndexing halted");
-        CancelRequested = 1;
+        HaltOnUnwritten("ERROR: Could not write the file ", Utf8(MakeOutputPath(u"_inputs.xml")));
     }
     Walking = 0;
 }
@@ -446,11 +450,7 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
     if (table.WriteToFile(taskUtf8.c_str()) != 0) {
         // The indexer would read no task, or worse an older one of the same
         // name: stop here and say which file could not be written.
-        Failed = 1;
-        ErrorText.Assign("ERROR: Could not write the task file ");
-        ErrorText.Append(taskUtf8);
-        ErrorText.Append("\r\n\r\nIndexing halted");
-        CancelRequested = 1;
+        HaltOnUnwritten("ERROR: Could not write the task file ", taskUtf8);
         Building = 0;
         return -1;
     }
@@ -517,11 +517,8 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
             // Without its state the job cannot keep what it built: a later
             // start would build this index again, or worse, resume a state
             // that says less than the disk holds. Stop while that is known.
-            Failed = 1;
-            ErrorText.Assign("ERROR: Could not save the job's state ");
-            ErrorText.Append(Utf8(MakeOutputPath(u"_state.xml")));
-            ErrorText.Append("\r\n\r\nIndexing halted");
-            CancelRequested = 1;
+            HaltOnUnwritten("ERROR: Could not save the job's state ",
+                            Utf8(MakeOutputPath(u"_state.xml")));
         }
     } else {
         Log("Aborting thread...");

@@ -135,6 +135,10 @@ class CZerivozaRedaded : public CThreadedTask {
     std::function<int64_t()> Clock;
 
   private:
+    // A file the job promised could not be written: the job fails with
+    // what, the file's name and "Indexing halted", and stops at its next
+    // check.
+    void HaltOnUnwritten(const char* what, const DString& file);
     int64_t Now() const;
     int32_t PerMille(bool perMille);
 };
