@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -212,8 +213,16 @@ TEST(ProcessTest, ProcessesWeDidNotStartHaveNoWindow) {
 
 // Reads the state letter of /proc/<pid>/stat; ' ' when the pid is gone.
 char ProcessState(int32_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text;
+    // The entry vanishes when the process is reaped, also between opening
+    // it and reading it: the read then fails (the stream throws), which is
+    // the answer awaited.
+    try {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return ' ';
+    }
     size_t close = text.rfind(')');
     return (close == std::string::npos || close + 2 >= text.size()) ? ' ' : text[close + 2];
 }
