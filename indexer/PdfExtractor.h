@@ -11,4 +11,10 @@ class PdfExtractor {
   public:
     PdfExtractor();
     ExtractResult Extract(const std::string& path, TextSink& sink);
+
+    // A page's text with each word broken by a hyphen at a line end
+    // ("Diplom-\narbeit") joined into one ("Diplomarbeit"), where the next
+    // line goes on in a lower-case letter; the halves follow on a line of
+    // their own at the end, so either half is still found too.
+    static std::string JoinLineEndHyphens(const std::string& text);
 };

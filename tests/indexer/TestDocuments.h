@@ -23,10 +23,10 @@ class CaptureSink : public TextSink {
     std::string text;
 };
 
-// A one-page PDF showing `text` in Helvetica, with `title` in its
-// information dictionary. Offsets in the cross-reference table are exact.
-inline std::string MakePdf(const std::string& text, const std::string& title) {
-    std::string content = "BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET\n";
+// A one-page PDF drawn by the content stream `content` (font /F1 is
+// Helvetica), with `title` in its information dictionary. Offsets in the
+// cross-reference table are exact.
+inline std::string MakePdfPage(const std::string& content, const std::string& title) {
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -52,6 +52,11 @@ inline std::string MakePdf(const std::string& text, const std::string& title) {
     pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
            " /Root 1 0 R /Info 6 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+// A one-page PDF showing `text` in Helvetica, with `title`.
+inline std::string MakePdf(const std::string& text, const std::string& title) {
+    return MakePdfPage("BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET\n", title);
 }
 
 // Writes a zip archive of (name, content) entries to path; false on failure.

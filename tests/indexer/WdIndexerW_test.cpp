@@ -123,7 +123,9 @@ TEST_F(WdIndexerWTest, BuildsTheIndexOfATaskAndLogsWhatItSkipped) {
                   ": file not found\r\n" + "Skipped " + corrupt + ": " + reason + "\r\n" +
                   "Files indexed: 2\r\nFiles skipped: 2\r\nFiles excluded: 1\r\nDocuments: 2\r\n" +
                   "Bytes indexed: " + std::to_string(TempDir::read(pdf).size() + 8) +
-                  "\r\nText bytes: 18\r\n");
+                  // "pdfword" with the page's line end and the page break,
+                  // and the text file's 8 bytes.
+                  "\r\nText bytes: 19\r\n");
 }
 
 TEST_F(WdIndexerWTest, EngineSettingsInTheHivesDecideWhatIsIndexed) {
