@@ -12,9 +12,9 @@
 
 #include "indexer/ExitCode.h"
 #include "indexer/IndexSchema.h"
-#include "indexing/CIndexTaskTable.h"
 #include "platform/NetworkShares.h"
 #include "platform/Process.h"
+#include "tests/indexer/TestDocuments.h"
 #include "tests/support/ScopedNetworkSources.h"
 #include "tests/support/TempDir.h"
 
@@ -68,16 +68,8 @@ TEST(WdIndexerWNetwork, IndexesNetworkPathsThroughTheMountThatServesThem) {
     std::string list =
         dir.write("out/case7_list000.txt", a + "\r\n" + b + "\r\n" + offline + "\r\n");
     std::string index = dir.file("out/case7000_index");
-    CIndexTaskItem item;
-    item.IndexName = "case7000_index";
-    item.IndexPath = index.c_str();
-    item.AddAction("Create");
-    item.AddAction("Add");
-    item.FileListName = list.c_str();
-    CIndexTaskTable tasks;
-    tasks.Items.Add(item);
     std::string task = dir.file("out/case7_list000.WendrakeTask");
-    ASSERT_EQ(tasks.WriteToFile(task.c_str()), 0);
+    ASSERT_TRUE(WriteIndexTask(task, "case7000_index", index, list));
 
     Process process;
     ASSERT_EQ(process.Start(kIndexer, {"wdIndexerW", "/t", task}, dir.path()), 0) << kIndexer;

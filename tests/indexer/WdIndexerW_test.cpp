@@ -56,16 +56,8 @@ class WdIndexerWTest : public ::testing::Test {
 
     // A task for any index folder and list, as the job would write it.
     std::string WriteTaskFor(const std::string& indexPath, const std::string& listPath) {
-        CIndexTaskItem item;
-        item.IndexName = "x";
-        item.IndexPath = indexPath.c_str();
-        item.AddAction("Create");
-        item.AddAction("Add");
-        item.FileListName = listPath.c_str();
-        CIndexTaskTable table;
-        table.Items.Add(item);
         std::string task = dir.file("t" + std::to_string(++tasks) + ".WendrakeTask");
-        EXPECT_EQ(table.WriteToFile(task.c_str()), 0);
+        EXPECT_TRUE(WriteIndexTask(task, "x", indexPath, listPath));
         return task;
     }
 

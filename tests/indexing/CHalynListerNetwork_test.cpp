@@ -9,6 +9,7 @@
 
 #include "indexing/CHalynLister.h"
 #include "platform/FileSystem.h"
+#include "tests/indexing/ListLines.h"
 #include "tests/support/ScopedNetworkSources.h"
 #include "tests/support/TempDir.h"
 
@@ -23,14 +24,9 @@ std::u16string Wide(const std::string& utf8) {
 std::vector<std::string> ListedLines(const CHalynLister& lister) {
     std::vector<std::string> lines;
     for (int32_t i = 0; i < lister.ListNames.Count(); ++i) {
-        std::string text = TempDir::read(DString(lister.ListNames.Get(i)).str());
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find("\r\n", at);
-            if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(at, end - at));
-            at = end + 2;
-        }
+        for (const std::string& line :
+             SortedLines(TempDir::read(DString(lister.ListNames.Get(i)).str())))
+            lines.push_back(line);
     }
     std::sort(lines.begin(), lines.end());
     return lines;

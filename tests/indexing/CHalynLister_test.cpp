@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/indexing/ListLines.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -43,20 +44,6 @@ std::vector<std::string> ListTexts(const CHalynLister& lister) {
         texts.push_back(TempDir::read(Utf8(lister.ListNames.Get(i))));
     }
     return texts;
-}
-
-// Splits lines of one list, sorted, since a folder's order is the file system's.
-std::vector<std::string> SortedLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
 }
 
 }  // namespace
