@@ -19,8 +19,4 @@ std::string Quote(std::string_view text);
 // The bytes in base64 (RFC 4648, with padding), without quotes.
 std::string Base64(std::string_view bytes);
 
-// Length of the valid UTF-8 sequence that starts at text[i] (1 for ASCII),
-// or 0 when the byte there does not start one.
-size_t Utf8SequenceLength(std::string_view text, size_t i);
-
 }  // namespace JsonText

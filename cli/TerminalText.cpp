@@ -1,6 +1,6 @@
 #include "cli/TerminalText.h"
 
-#include "cli/JsonText.h"
+#include "platform/Utf8.h"
 
 namespace TerminalText {
 
@@ -14,19 +14,15 @@ std::string Escape(std::string_view text) {
         out.push_back(kHex[byte & 0xF]);
     };
     for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t length = JsonText::Utf8SequenceLength(text, i);
-        if (length == 0 || c < 0x20 || c == 0x7F) {
-            escape(c);
-            i += 1;
-        } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            escape(c);
-            escape(static_cast<unsigned char>(text[i + 1]));
-            i += 2;
+        const Utf8::Step step = Utf8::Next(text, i);
+        if (!step.valid || step.value < 0x20 || (step.value >= 0x7F && step.value < 0xA0)) {
+            // A control character shows each of its bytes.
+            for (size_t k = 0; k < step.length; ++k)
+                escape(static_cast<unsigned char>(text[i + k]));
         } else {
-            out.append(text.substr(i, length));
-            i += length;
+            out.append(text.substr(i, step.length));
         }
+        i += step.length;
     }
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/Utf8.h"
+
 EngineOptions EngineOptions::Defaults() {
     EngineOptions o;
     std::memset(&o, 0, sizeof o);
@@ -40,11 +42,7 @@ void EngineOptions::SetText(char* field, size_t size, const char* text) {
     if (size == 0) return;
     std::memset(field, 0, size);
     if (text == nullptr) return;
-    size_t n = std::strlen(text);
-    if (n > size - 1) {
-        n = size - 1;
-        // A UTF-8 sequence is not cut in half.
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    }
+    // A UTF-8 sequence is not cut in half.
+    size_t n = Utf8::BoundaryAtOrBefore(text, size - 1);
     std::memcpy(field, text, n);
 }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 constexpr int64_t kMaxCapacity = std::numeric_limits<int32_t>::max() - 1;
@@ -15,49 +17,16 @@ char* AllocateText(int64_t n) {
     return new (std::nothrow) char[static_cast<size_t>(n) + 1];
 }
 
-bool IsHighSurrogate(uint32_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-bool IsLowSurrogate(uint32_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
 int32_t WideLength(const char16_t* wide) {
     int32_t n = 0;
     while (wide[n] != 0) ++n;
     return n;
 }
 
-// Encodes n UTF-16 units into out, which has room for 3 bytes per unit;
-// returns the number of bytes written.
-int32_t EncodeUtf8(const char16_t* wide, int32_t n, char* out) {
-    unsigned char* o = reinterpret_cast<unsigned char*>(out);
-    unsigned char* start = o;
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t u = wide[i];
-        if (u < 0x80) {
-            *o++ = static_cast<unsigned char>(u);
-        } else if (u < 0x800) {
-            *o++ = static_cast<unsigned char>(0xC0 | (u >> 6));
-            *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        } else if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(wide[i + 1])) {
-            uint32_t cp = 0x10000 + ((u - 0xD800) << 10) + (wide[i + 1] - 0xDC00u);
-            ++i;
-            *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
-            *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-            *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-            *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        } else if (u >= 0xDC80 && u <= 0xDCFF) {
-            // The decoder's stand-in for a byte that was not valid UTF-8.
-            *o++ = static_cast<unsigned char>(u & 0xFF);
-        } else {
-            *o++ = static_cast<unsigned char>(0xE0 | (u >> 12));
-            *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-            *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        }
-    }
-    *o = 0;
-    return static_cast<int32_t>(o - start);
+// Encodes n UTF-16 units into out, which has room for 3 bytes per unit and
+// the NUL after them.
+void EncodeUtf8(const char16_t* wide, int32_t n, char* out) {
+    out[Utf8::FromUtf16(std::u16string_view(wide, static_cast<size_t>(n)), out)] = 0;
 }
 
 char AsciiUpper(char c) {
@@ -386,7 +355,7 @@ void DString::AssignFromWideAnsi(const char16_t* wide, int32_t n) {
     }
     int32_t needed = 0;
     for (int32_t i = 0; i < n; ++i, ++needed) {
-        if (IsHighSurrogate(wide[i]) && i + 1 < n && IsLowSurrogate(wide[i + 1])) ++i;
+        if (Utf8::IsHighSurrogate(wide[i]) && i + 1 < n && Utf8::IsLowSurrogate(wide[i + 1])) ++i;
     }
     if (buffer_ == nullptr || (ownsBuffer_ && capacity_ < needed + 4)) {
         if (static_cast<int64_t>(needed) + 4 > kMaxCapacity) throw DOutOfMemory();
@@ -395,7 +364,7 @@ void DString::AssignFromWideAnsi(const char16_t* wide, int32_t n) {
     int32_t written = 0;
     for (int32_t i = 0; i < n && written < capacity_; ++i) {
         char16_t u = wide[i];
-        if (IsHighSurrogate(u) && i + 1 < n && IsLowSurrogate(wide[i + 1])) ++i;
+        if (Utf8::IsHighSurrogate(u) && i + 1 < n && Utf8::IsLowSurrogate(wide[i + 1])) ++i;
         buffer_[written++] = u <= 0xFF ? static_cast<char>(u) : '$';
     }
     buffer_[written] = 0;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 constexpr int64_t kMaxCapacity = std::numeric_limits<int32_t>::max() / 2 - 1;
@@ -14,103 +16,16 @@ char16_t* AllocateUnits(int64_t n) {
     return new (std::nothrow) char16_t[static_cast<size_t>(n) + 1];
 }
 
-bool IsHighSurrogate(uint32_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-bool IsLowSurrogate(uint32_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
 bool IsBlankUnit(char16_t c) {
     return c < 0x80 && IsBlankChar(c);
 }
 
-// Length (1..4) of the well-formed UTF-8 sequence at p, or 0 when p[0] does
-// not start one within avail bytes. The three-byte forms of surrogates
-// (ED A0..BF xx) count as well formed. cp receives the value.
-int SequenceAt(const unsigned char* p, size_t avail, uint32_t& cp) {
-    unsigned b0 = p[0];
-    auto cont = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        return i < avail && p[i] >= lo && p[i] <= hi;
-    };
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (!cont(1)) return 0;
-        cp = ((b0 & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-        return 2;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (!cont(1, b0 == 0xE0 ? 0xA0 : 0x80) || !cont(2)) return 0;
-        cp = ((b0 & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (!cont(1, b0 == 0xF0 ? 0x90 : 0x80, b0 == 0xF4 ? 0x8F : 0xBF) || !cont(2) || !cont(3)) {
-            return 0;
-        }
-        cp = ((b0 & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-        return 4;
-    }
-    return 0;
-}
-
-// Decodes n bytes into out (room for n units); returns the units written.
-//
-// The result must encode back to the same bytes, and the encoder pairs a high
-// surrogate with a following low one and turns U+DC80..U+DCFF into single
-// bytes. So a three-byte surrogate decodes to its bytes one by one (as U+DC00
-// + byte) when it is U+DC80..U+DCFF itself, or when it is a high surrogate
-// whose next unit would be a low surrogate (a lone low one, or a raw byte).
-int32_t DecodeUtf8(const unsigned char* in, size_t n, char16_t* out) {
-    char16_t* o = out;
-    size_t chainEnd = 0;  // high surrogates before this offset share chainRaw
-    bool chainRaw = false;
-    size_t i = 0;
-    while (i < n) {
-        // Plain ASCII, the bulk of most names, goes straight through.
-        if (in[i] < 0x80) {
-            *o++ = static_cast<char16_t>(in[i++]);
-            continue;
-        }
-        uint32_t cp = 0;
-        int len = SequenceAt(in + i, n - i, cp);
-        bool raw = len == 0;
-        if (len == 3 && cp >= 0xDC80 && cp <= 0xDCFF) raw = true;
-        if (len == 3 && IsHighSurrogate(cp)) {
-            if (i >= chainEnd) {
-                // A run of three-byte high surrogates all go the same way: each
-                // one turned into bytes starts with a low unit, U+DCED.
-                size_t j = i;
-                uint32_t next = 0;
-                int nextLen = 0;
-                while (j < n && (nextLen = SequenceAt(in + j, n - j, next)) == 3 &&
-                       IsHighSurrogate(next)) {
-                    j += 3;
-                }
-                chainEnd = j;
-                chainRaw = j < n && (nextLen == 0 || (nextLen == 3 && IsLowSurrogate(next)));
-            }
-            raw = chainRaw;
-        }
-        if (raw) {
-            int count = len == 0 ? 1 : len;
-            for (int k = 0; k < count; ++k) *o++ = static_cast<char16_t>(0xDC00 + in[i + k]);
-            i += static_cast<size_t>(count);
-            continue;
-        }
-        if (cp > 0xFFFF) {
-            cp -= 0x10000;
-            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            *o++ = static_cast<char16_t>(cp);
-        }
-        i += static_cast<size_t>(len);
-    }
-    *o = 0;
-    return static_cast<int32_t>(o - out);
+// Decodes n bytes into out, which has room for n units and the NUL after
+// them; returns the units written.
+uint32_t DecodeUtf8(const char* in, int32_t n, char16_t* out) {
+    size_t units = Utf8::ToUtf16(std::string_view(in, static_cast<size_t>(n)), out);
+    out[units] = 0;
+    return static_cast<uint32_t>(units);
 }
 
 }  // namespace
@@ -147,8 +62,7 @@ DWString::DWString(const char* utf8, int32_t n) {
     buffer_[0] = 0;
     capacity_ = n + 1;
     if (n > 0) {
-        length_ = static_cast<uint32_t>(DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8),
-                                                   static_cast<size_t>(n), buffer_));
+        length_ = DecodeUtf8(utf8, n, buffer_);
     }
 }
 
@@ -328,8 +242,7 @@ void DWString::AssignFromUtf8(const char* bytes, int32_t n) {
     }
     // Every byte yields at most one unit, four bytes at most two.
     Reserve(n + 1);
-    length_ = static_cast<uint32_t>(
-        DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(n), buffer_));
+    length_ = DecodeUtf8(bytes, n, buffer_);
 }
 
 void DWString::ToLower() {

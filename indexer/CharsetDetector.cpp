@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "indexer/Utf8.h"
 #include "platform/CharsetConverter.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ bool ReadsAsUtf16(std::string_view sample, bool littleEndian) {
         unsigned char first = static_cast<unsigned char>(sample[2 * i]);
         unsigned char second = static_cast<unsigned char>(sample[2 * i + 1]);
         unsigned unit = littleEndian ? first | (second << 8) : (first << 8) | second;
-        bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        bool low = Utf8::IsLowSurrogate(unit);
         if (wantLow != low) return false;
-        wantLow = unit >= 0xD800 && unit <= 0xDBFF;
+        wantLow = Utf8::IsHighSurrogate(unit);
         if (unit < 0x20) {
             if (unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f') return false;
             ++ascii;

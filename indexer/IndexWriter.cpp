@@ -6,8 +6,8 @@
 
 #include "indexer/IndexSchema.h"
 #include "indexer/LongWordCutter.h"
-#include "indexer/Utf8.h"
 #include "platform/NetworkShares.h"
+#include "platform/Utf8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "indexer/Utf8.h"
+#include "platform/Utf8.h"
 
 std::string TextDecoder::Open(const std::string& charset) {
     atStart_ = true;

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 // A window title holds at most this many characters, as a title buffer of
@@ -33,16 +35,7 @@ ChildTable& Table() {
 }
 
 std::string CutToTitle(std::string text) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte of the same character
-        if (chars == kMaxTitleChars) {
-            text.resize(i);
-            break;
-        }
-        ++chars;
-    }
+    text.resize(Utf8::PrefixOfCharacters(text, kMaxTitleChars));
     return text;
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/Registry.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -102,100 +103,6 @@ std::string Quote(const std::string& text) {
     return out;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// UTF-16 code units to UTF-8. A lone U+DC80..U+DCFF is the stand-in for a
-// byte that was not valid UTF-8 (see Utf8ToUtf16) and becomes that byte
-// again; any other unpaired surrogate keeps its own three-byte form.
-std::string Utf16ToUtf8(const std::vector<uint16_t>& units) {
-    std::string out;
-    for (size_t i = 0; i < units.size(); ++i) {
-        uint32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (u >= 0xDC80 && u <= 0xDCFF) {
-            out.push_back(static_cast<char>(u & 0xFF));
-            continue;
-        }
-        AppendUtf8(out, u);
-    }
-    return out;
-}
-
-// UTF-8 to UTF-16 such that Utf16ToUtf8 gives back the same bytes: only
-// well-formed sequences of characters are decoded; every other byte
-// (overlong forms, surrogates, values past U+10FFFF, stray or cut bytes)
-// travels as a lone low surrogate U+DC00 + byte.
-std::vector<uint16_t> Utf8ToUtf16(const std::string& text) {
-    std::vector<uint16_t> out;
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size();
-    auto cont = [&](size_t at, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        return at < n && s[at] >= lo && s[at] <= hi;
-    };
-    for (size_t i = 0; i < n;) {
-        unsigned char c = s[i];
-        uint32_t cp = 0;
-        int length = 0;
-        if (c < 0x80) {
-            cp = c;
-            length = 1;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            if (cont(i + 1)) {
-                cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-                length = 2;
-            }
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
-            unsigned hi = c == 0xED ? 0x9F : 0xBF;
-            if (cont(i + 1, lo, hi) && cont(i + 2)) {
-                cp = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-                length = 3;
-            }
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            unsigned lo = c == 0xF0 ? 0x90 : 0x80;
-            unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
-            if (cont(i + 1, lo, hi) && cont(i + 2) && cont(i + 3)) {
-                cp = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
-                     (s[i + 3] & 0x3Fu);
-                length = 4;
-            }
-        }
-        if (length == 0) {
-            out.push_back(static_cast<uint16_t>(0xDC00 + c));
-            ++i;
-            continue;
-        }
-        i += static_cast<size_t>(length);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<uint16_t>(cp));
-        }
-    }
-    return out;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = FoldChar(c);
@@ -275,13 +182,13 @@ Registry::Value ParseData(const std::vector<std::string>& lines, size_t dataAt) 
             return v;
         }
         if (bytes.size() % 2 != 0) return v;
-        std::vector<uint16_t> units;
+        std::u16string units;
         for (size_t i = 0; i < bytes.size(); i += 2) {
-            units.push_back(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
+            units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
         }
         while (!units.empty() && units.back() == 0) units.pop_back();
         v.type = Registry::Type::String;
-        v.text = Utf16ToUtf8(units);
+        v.text = Utf8::FromUtf16(units);
     }
     return v;
 }
@@ -292,10 +199,10 @@ std::string StringData(const std::string& text) {
     if (!HasControl(text)) return Quote(text);
     static const char kHex[] = "0123456789abcdef";
     std::string out = "hex(1):";
-    std::vector<uint16_t> units = Utf8ToUtf16(text);
+    std::u16string units = Utf8::ToUtf16(text);
     units.push_back(0);
     bool first = true;
-    for (uint16_t u : units) {
+    for (char16_t u : units) {
         for (unsigned char b :
              {static_cast<unsigned char>(u & 0xFF), static_cast<unsigned char>(u >> 8)}) {
             if (!first) out.push_back(',');
@@ -465,12 +372,12 @@ void Registry::Parse(const std::string& input) {
     if (input.size() >= 2 && (static_cast<unsigned char>(input[0]) == 0xFF &&
                               static_cast<unsigned char>(input[1]) == 0xFE)) {
         // A UTF-16 export: worked on as UTF-8 and saved as UTF-8.
-        std::vector<uint16_t> units;
+        std::u16string units;
         for (size_t i = 2; i + 1 < input.size(); i += 2) {
-            units.push_back(static_cast<uint16_t>(static_cast<unsigned char>(input[i]) |
+            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(input[i]) |
                                                   (static_cast<unsigned char>(input[i + 1]) << 8)));
         }
-        text = Utf16ToUtf8(units);
+        text = Utf8::FromUtf16(units);
     } else if (input.rfind("\xEF\xBB\xBF", 0) == 0) {
         bom_ = true;
         text = input.substr(3);

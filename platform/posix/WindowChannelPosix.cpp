@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Process.h"
+#include "platform/Utf8.h"
 #include "platform/WindowChannel.h"
 
 namespace {
@@ -38,15 +39,8 @@ bool WindowChannel::SetTitle(std::string_view title) {
 
     std::string line;
     line.reserve(title.size() + 1);
-    size_t chars = 0;
-    for (char c : title) {
-        bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-        if (!continuation) {
-            if (chars == kMaxTitleChars) break;
-            ++chars;
-        }
+    for (char c : title.substr(0, Utf8::PrefixOfCharacters(title, kMaxTitleChars)))
         line += (c == '\n' || c == '\r') ? ' ' : c;
-    }
     line += '\n';
 
     // A reader that has gone away must not kill us with SIGPIPE: block it in
