@@ -45,6 +45,20 @@ TEST(DWStringListTest, AddGrowGetAndLayout) {
     EXPECT_EQ(copy.TextUsed(), 1);
 }
 
+// A list whose buffer moved to another reads as empty, and fills again.
+TEST(DWStringListTest, AMovedFromListIsEmptyAndUsable) {
+    DWStringList list;
+    list.Add(u"a");
+    DWStringList taken(std::move(list));
+    EXPECT_EQ(Items(taken), u"a");
+    EXPECT_EQ(list.Count(), 0);  // NOLINT(bugprone-use-after-move)
+    ASSERT_NE(list.Text(), nullptr);
+    EXPECT_EQ(list.Text()[0], u'\0');
+    EXPECT_EQ(list.Add(u"b"), 1);
+    EXPECT_EQ(std::u16string(list.Text(), static_cast<size_t>(list.TextUsed())),
+              std::u16string(u"b\0\0", 3));
+}
+
 TEST(DWStringListTest, IndexOfAndJoin) {
     DWStringList list;
     list.AssignMultiString(u"C:\\Data\0R\u00C9SUM\u00C9\0\0");
