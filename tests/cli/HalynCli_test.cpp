@@ -4,17 +4,16 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/JsonText.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -138,12 +137,10 @@ TEST_F(HalynCliTest, IndexesResumesAfterKillAndFindsAWordOfEveryIndex) {
         ChildRun first(kHalyn, args, hives_);
         ASSERT_TRUE(first.Started());
         // Kill it outright while the third index is being built.
-        bool third = false;
-        for (int i = 0; i < 6000 && !third; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            third = std::filesystem::exists(out + "/case_list002.WendrakeTask");
-        }
-        ASSERT_TRUE(third) << first.Err();
+        ASSERT_TRUE(Eventually([&] {
+            return std::filesystem::exists(out + "/case_list002.WendrakeTask");
+        })) << "the third index was never started: "
+            << first.Err();
         first.Signal(SIGKILL);
         EXPECT_EQ(first.Wait(), 128 + SIGKILL);
     }
@@ -192,12 +189,10 @@ TEST_F(HalynCliTest, SigtermRunsTheStopProtocol) {
         {"index", "--collection", "c", "--output", out, "--folder", work_.file("src"), "--mb", "1"},
         hives_);
     ASSERT_TRUE(run.Started());
-    bool building = false;
-    for (int i = 0; i < 6000 && !building; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        building = std::filesystem::exists(out + "/c_list000.WendrakeTask");
-    }
-    ASSERT_TRUE(building) << run.Err();
+    ASSERT_TRUE(Eventually([&] {
+        return std::filesystem::exists(out + "/c_list000.WendrakeTask");
+    })) << "no index was started: "
+        << run.Err();
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(), 130) << run.Out() << run.Err();
     EXPECT_NE(run.Err().find("Indexing cancelled"), std::string::npos) << run.Err();
@@ -280,12 +275,10 @@ TEST_F(HalynCliTest, OneJobPerCollectionAtATime) {
         {"index", "--collection", "c", "--output", out, "--folder", work_.file("src"), "--mb", "1"},
         hives_);
     ASSERT_TRUE(first.Started());
-    bool building = false;
-    for (int i = 0; i < 6000 && !building; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        building = std::filesystem::exists(out + "/c_list000.WendrakeTask");
-    }
-    ASSERT_TRUE(building) << first.Err();
+    ASSERT_TRUE(Eventually([&] {
+        return std::filesystem::exists(out + "/c_list000.WendrakeTask");
+    })) << "no index was started: "
+        << first.Err();
     // A second job on the same collection, and a reset of it, are refused
     // while the first runs; its lists stay as the first wrote them.
     const std::string lists = TempDir::read(out + "/c_list000.txt");

@@ -15,6 +15,7 @@
 #include "platform/NetworkShares.h"
 #include "platform/Process.h"
 #include "tests/indexer/TestDocuments.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ScopedNetworkSources.h"
 #include "tests/support/TempDir.h"
 
@@ -73,7 +74,7 @@ TEST(WdIndexerWNetwork, IndexesNetworkPathsThroughTheMountThatServesThem) {
 
     Process process;
     ASSERT_EQ(process.Start(kIndexer, {"wdIndexerW", "/t", task}, dir.path()), 0) << kIndexer;
-    process.Wait(-1);
+    ASSERT_TRUE(process.Wait(static_cast<int32_t>(kPatience.count()))) << "the indexer hung";
     ASSERT_EQ(process.ExitCode(), ExitCode::kBuilt);
 
     // Each document keeps its network path and is titled by its file name.

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <xapian.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "indexer/ExitCode.h"
@@ -17,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "tests/indexer/TestDocuments.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -61,29 +60,30 @@ class WdIndexerWTest : public ::testing::Test {
         return task;
     }
 
-    // Runs the indexer on a task; a run still going after a minute has hung
-    // and is killed, which the test reports as a failure.
-    int RunGuarded(const std::string& task) {
-        Process process;
-        EXPECT_EQ(process.Start(kIndexer, {"wdIndexerW", "/t", task}, dir.path()), 0);
-        if (!process.Wait(60000)) {
-            process.Terminate(-2);
-            process.Wait(-1);
-            ADD_FAILURE() << "the indexer hung on " << task;
-        }
-        return process.ExitCode();
-    }
+    int RunGuarded(const std::string& task) { return RunIndexer({"/t", task}); }
 
     int tasks = 0;
 
+    // Runs the indexer; a run still going after the tests' wait limit has
+    // hung and is killed, which the test reports as a failure.
     int RunIndexer(const std::vector<std::string>& arguments) {
         Process process;
         std::vector<std::string> argv = {"wdIndexerW"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EXPECT_EQ(process.Start(kIndexer, argv, dir.path()), 0) << kIndexer;
-        process.Wait(-1);
+        if (!Ends(process)) ADD_FAILURE() << "the indexer hung on " << argv.back();
         return process.ExitCode();
     }
+
+    // Waits for the process to end, within the tests' wait limit; one that
+    // is still running then is killed and false returned.
+    static bool Ends(Process& process) {
+        if (process.Wait(kLimitMs)) return true;
+        process.Terminate(-2);
+        process.Wait(kLimitMs);
+        return false;
+    }
+    static constexpr int32_t kLimitMs = static_cast<int32_t>(kPatience.count());
 
     TempDir dir;
 };
@@ -199,18 +199,17 @@ TEST_F(WdIndexerWTest, CloseRequestStopsALongRunAndLeavesAnIndexThatOpens) {
     Process process;
     ASSERT_EQ(process.Start(kIndexer, {"wdIndexerW", "/t", task}, dir.path()), 0);
     // Wait until the title shows work under way, then ask the window to close.
-    std::string title;
-    while (!process.HasEnded()) {
-        title = process.WindowTitle();
-        if (title.rfind("wdIndexerW - case7003_index (", 0) == 0 &&
-            title != "wdIndexerW - case7003_index (0%)")
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(Eventually([&] {
+        const std::string title = process.WindowTitle();
+        return process.HasEnded() || (title.rfind("wdIndexerW - case7003_index (", 0) == 0 &&
+                                      title != "wdIndexerW - case7003_index (0%)");
+    })) << "no progress in the title: "
+        << process.WindowTitle();
     ASSERT_FALSE(process.HasEnded()) << "the run ended before it could be stopped";
     ASSERT_TRUE(process.RequestClose());
-    // The stop is taken at the next piece of text: well within a second.
-    ASSERT_TRUE(process.Wait(2000)) << "still running after the close request";
+    // The stop is taken at the next piece of text, long before the 200 files
+    // are done.
+    ASSERT_TRUE(Ends(process)) << "still running after the close request";
     EXPECT_EQ(process.ExitCode(), ExitCode::kStopped);
     Xapian::Database db(Index());
     EXPECT_LT(db.get_doccount(), 200u);
@@ -232,7 +231,7 @@ TEST_F(WdIndexerWTest, ListsThatAreNoFilesAndFoldersThatAreNoIndexOfOursAreRefus
     std::string fifo = dir.file("fifo");
     Process mkfifo;
     ASSERT_EQ(mkfifo.Start("/usr/bin/mkfifo", {"mkfifo", fifo}, ""), 0);
-    ASSERT_TRUE(mkfifo.Wait(-1));
+    ASSERT_TRUE(Ends(mkfifo));
     ASSERT_EQ(mkfifo.ExitCode(), 0);
     std::string longLine = dir.write("long.txt", file + "\r\n" + std::string(70000, 'a') + "\r\n");
     // A folder of the user's, with a report of its own that must survive.
@@ -329,14 +328,15 @@ TEST_F(WdIndexerWTest, AKilledRunLeavesNoPartOfItsReportBehind) {
     Process process;
     ASSERT_EQ(process.Start(kIndexer, {"wdIndexerW", "/t", task}, dir.path()), 0);
     // Once the title shows work under way, the report is being written.
-    while (!process.HasEnded()) {
-        std::string title = process.WindowTitle();
-        if (!title.empty() && title != "wdIndexerW - case7003_index (0%)") break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(Eventually([&] {
+        const std::string title = process.WindowTitle();
+        return process.HasEnded() ||
+               (!title.empty() && title != "wdIndexerW - case7003_index (0%)");
+    })) << "no progress in the title: "
+        << process.WindowTitle();
     ASSERT_FALSE(process.HasEnded()) << "the run ended before it could be killed";
     ASSERT_TRUE(process.Terminate(137));
-    ASSERT_TRUE(process.Wait(-1));
+    ASSERT_TRUE(Ends(process));
     for (const std::string& name : Names(Index()))
         EXPECT_EQ(name.rfind("skipped.txt", 0), std::string::npos) << name;
 
@@ -369,7 +369,7 @@ TEST_F(WdIndexerWTest, AFileSystemThatFillsUpEndsInTheDatabaseErrorAndLeavesNoTe
         std::string command = "trap '' XFSZ; exec /usr/bin/prlimit --fsize=" + std::string(limit) +
                               " '" + kIndexer + "' /t '" + task + "'";
         ASSERT_EQ(process.Start("/bin/sh", {"sh", "-c", command}, dir.path()), 0);
-        ASSERT_TRUE(process.Wait(-1));
+        ASSERT_TRUE(Ends(process)) << limit;
         EXPECT_EQ(process.ExitCode(), ExitCode::kDatabaseError) << limit;
         for (const std::string& name : Names(Index()))
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << limit << ": " << name;

@@ -202,7 +202,7 @@ TEST(CProgramLauncherTest, CloseSendsNothingWhileTheProgramHasNoWindow) {
     launcher.SetProgram(Wide(kBin + "/window_child"));
     launcher.Arguments = Wide("\"touch:" + ready + "\" \"await:" + go + "\" title:late wait");
     ASSERT_EQ(launcher.Run(0), 0);
-    ASSERT_TRUE(Eventually([&] { return Exists(ready); }));
+    ASSERT_TRUE(Eventually([&] { return Exists(ready); })) << "the child never got going";
 
     // No window yet: Close finds none and sends nothing (a close request
     // now would make the child exit with code 8).
@@ -211,7 +211,7 @@ TEST(CProgramLauncherTest, CloseSendsNothingWhileTheProgramHasNoWindow) {
     EXPECT_TRUE(launcher.HasProcess());
 
     dir.write("go", "");
-    ASSERT_TRUE(Eventually([&] { return launcher.FindWindow() != 0; }));
+    ASSERT_TRUE(Eventually([&] { return launcher.FindWindow() != 0; })) << "no window appeared";
     EXPECT_EQ(launcher.Close(0, 0), 1);
     launcher.WaitForExit();
     EXPECT_EQ(launcher.ExitCode, 3);
@@ -222,7 +222,7 @@ TEST(CProgramLauncherTest, ForcedCloseEndsAProgramThatIgnoresTheRequest) {
     launcher.SetProgram(Wide(kBin + "/window_child"));
     launcher.Arguments = Wide("ignore-term title:stubborn wait");
     ASSERT_EQ(launcher.Run(0), 0);
-    ASSERT_TRUE(Eventually([&] { return launcher.FindWindow() != 0; }));
+    ASSERT_TRUE(Eventually([&] { return launcher.FindWindow() != 0; })) << "no window appeared";
     EXPECT_EQ(launcher.Close(100, 1), 1);
     launcher.WaitForExit();
     EXPECT_EQ(launcher.ExitCode, 1);

@@ -73,11 +73,13 @@ class JobRun : public ::testing::Test {
 
     void RunToEnd(CZerivozaRedaded& job) {
         ASSERT_EQ(job.StartThread(), 0);
-        ASSERT_TRUE(Eventually([&] { return job.Finished.load() == 1; }));
+        ASSERT_TRUE(Eventually([&] { return job.Finished.load() == 1; }))
+            << "the job did not finish";
     }
 
     void WaitRunning() {
-        ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(record_ + ".running"); }));
+        ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(record_ + ".running"); }))
+            << "the indexer never started to wait";
         std::filesystem::remove(record_ + ".running");
     }
 
@@ -160,13 +162,15 @@ TEST_F(JobRun, ProgressReadsTheIndexerTitleAndStopClosesIt) {
     ASSERT_EQ(job.StartThread(), 0);
 
     WaitRunning();
-    ASSERT_TRUE(Eventually([&] { return job.GetCurrentIndexPercent() == 18; }));
+    ASSERT_TRUE(Eventually([&] { return job.GetCurrentIndexPercent() == 18; }))
+        << job.GetCurrentIndexPercent();
     EXPECT_EQ(job.GetPercentDone(), 4);
     EXPECT_EQ(job.GetPerMilleDone(), 45);
     std::ofstream(record_ + ".go") << "";
 
     WaitRunning();
-    ASSERT_TRUE(Eventually([&] { return job.GetCurrentIndexPercent() == 50; }));
+    ASSERT_TRUE(Eventually([&] { return job.GetCurrentIndexPercent() == 50; }))
+        << job.GetCurrentIndexPercent();
     EXPECT_EQ(job.GetPercentDone(), 37);
     EXPECT_EQ(job.GetPerMilleDone(), 375);
     job.Stop();
@@ -230,12 +234,12 @@ TEST_F(JobRun, StopDuringTheWalkEndsWithTheListsSoFarAndTheNextStartResets) {
     job.Walker.BytesInList = 11;
     ASSERT_EQ(job.StartThread(), 0);
     // Stop once the walk has listed some files.
-    for (;;) {
+    ASSERT_TRUE(Eventually([&] {
         int32_t files = 0, folders = 0;
         uint64_t bytes = 0;
         job.Walker.GetCounts(files, folders, bytes);
-        if (files >= 20 || job.Finished.load()) break;
-    }
+        return files >= 20 || job.Finished.load();
+    })) << "the walk listed no files";
     ASSERT_EQ(job.Walking.load(), 1) << "the walk ended before it could be stopped";
     job.Stop();
     EXPECT_EQ(job.UserStopped.load(), 1);
@@ -422,7 +426,7 @@ TEST_F(JobRun, TheCollectionIsLockedFromTheStartUntilTheIndexesAreRegistered) {
     EXPECT_EQ(JobStarter::Prepare(second, settings, false, false, refusal),
               JobMessages::kJobLocked.id);
     std::ofstream(record_ + ".go") << "";
-    ASSERT_TRUE(Eventually([&] { return job.Finished.load() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return job.Finished.load() == 1; })) << "the job did not finish";
     EXPECT_EQ(job.Failed.load(), 0) << job.ErrorText.str();
     EXPECT_FALSE(job.JobLock.IsHeld());
     EXPECT_EQ(JobStarter::Prepare(second, settings, false, false, refusal), 0) << refusal;
@@ -457,7 +461,7 @@ class ExhaustedJob : public CZerivozaRedaded {
 TEST(JobEnd, AnExceptionInTheWorkerFailsTheJobAndStillSetsFinished) {
     ExhaustedJob job;
     ASSERT_EQ(job.StartThread(), 0);
-    ASSERT_TRUE(Eventually([&] { return job.Finished.load() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return job.Finished.load() == 1; })) << "the job did not finish";
     EXPECT_EQ(job.Failed.load(), 1);
     EXPECT_EQ(JobStarter::OutcomeOf(job), JobStarter::Outcome::Failed);
     EXPECT_EQ(JobStarter::OutcomeText(job), "ERROR: Out of memory\r\n\r\nIndexing halted");

@@ -203,7 +203,8 @@ TEST_F(JobStart, AStartThatWasRefusedButRunAnywayFailsWithTheRefusal) {
     CZerivozaRedaded second;
     ASSERT_EQ(JobStarter::Prepare(second, Settings(), false), JobMessages::kJobLocked.id);
     ASSERT_EQ(second.StartThread(), 0);
-    ASSERT_TRUE(Eventually([&] { return second.Finished.load() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return second.Finished.load() == 1; }))
+        << "the second job did not finish";
     EXPECT_EQ(JobStarter::OutcomeOf(second), JobStarter::Outcome::Failed);
     EXPECT_EQ(JobStarter::OutcomeText(second).rfind(JobMessages::kJobLocked.text, 0), 0u)
         << JobStarter::OutcomeText(second);

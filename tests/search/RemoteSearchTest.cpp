@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 #include <xapian.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "platform/Process.h"
 #include "search/LibrarySearch.h"
 #include "tests/search/TestIndex.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -48,8 +47,12 @@ class SearchServer {
                 port_ = port;
                 return true;
             }
+            // A server that ended found its port taken: try another. One
+            // that runs without answering will not do better elsewhere.
+            const bool portTaken = server->HasEnded();
             server->Terminate(137);
-            server->Wait(-1);
+            server->Wait(kLimitMs);
+            if (!portTaken) return false;
         }
         return false;
     }
@@ -57,7 +60,7 @@ class SearchServer {
     void Stop() {
         if (server_ == nullptr) return;
         server_->Terminate(137);
-        server_->Wait(-1);
+        EXPECT_TRUE(server_->Wait(kLimitMs)) << "xapian-tcpsrv did not end when killed";
         server_.reset();
     }
 
@@ -67,20 +70,23 @@ class SearchServer {
 
   private:
     // True once the server answers; false when it ended (the port was taken)
-    // or never answered.
+    // or never answered within the tests' wait limit.
     static bool WaitUntilServing(Process& server, uint16_t port) {
-        for (int tries = 0; tries < 200; ++tries) {
-            if (server.HasEnded()) return false;
+        bool answered = false;
+        Eventually([&] {
+            if (server.HasEnded()) return true;
             try {
                 Xapian::Database probe = Xapian::Remote::open("127.0.0.1", port, 2000, 2000);
                 probe.get_doccount();
-                return !server.HasEnded();
+                answered = true;
             } catch (const Xapian::Error&) {
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+            return answered;
+        });
+        return answered && !server.HasEnded();
     }
+
+    static constexpr int32_t kLimitMs = static_cast<int32_t>(kPatience.count());
 
     std::unique_ptr<Process> server_;
     uint16_t port_ = 0;
