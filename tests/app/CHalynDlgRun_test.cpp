@@ -20,6 +20,7 @@
 #include "platform/FileSystem.h"
 #include "tests/app/DialogFixture.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -61,11 +62,15 @@ class DialogRunTest : public DialogFixture {
         dir.write("hold", "");
         dlg.Job().IndexerProgram = DWString(script.c_str());
     }
-    // Lets the held indexes through a little later, from another thread:
-    // the dialog's Stop blocks its caller until the job has ended.
-    void ReleaseSoon() {
-        releaser_ = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Lets the held indexes through once the job has been asked to stop,
+    // from another thread: the dialog's Stop blocks its caller until the job
+    // has ended, and the held indexer has no window that a close could reach.
+    // The job cannot end while the hold stands, so the dialog outlives the
+    // look at its job.
+    void ReleaseOnStop(CHalynDlg& dlg) {
+        const std::atomic<int32_t>& stopped = dlg.Job().UserStopped;
+        releaser_ = std::thread([this, &stopped] {
+            Eventually([&] { return stopped.load() != 0; });
             FileSystem::Remove(Hold().c_str());
         });
     }
@@ -121,7 +126,7 @@ TEST_F(DialogRunTest, StartShowsProgressStopCancelsAndStartAgainResumesToComplet
     // The clock runs while the job waits for its third index.
     EXPECT_TRUE(PumpUntil([&] { return !Edit(*dlg, CHalynDlg::IDC_ELAPSED)->text().isEmpty(); }));
 
-    ReleaseSoon();
+    ReleaseOnStop(*dlg);
     dlg->OnStop();
     EXPECT_FALSE(dlg->IsRunning());
     EXPECT_EQ(services.LastText(), "Indexing cancelled");
@@ -171,7 +176,7 @@ TEST_F(DialogRunTest, ClosingMidJobStopsItAndTheCommandLineResumesIt) {
     HoldFromThirdIndex(*dlg);
     dlg->OnStart();
     ASSERT_TRUE(PumpUntil([&] { return dlg->Job().NextIndex == 2; }));
-    ReleaseSoon();
+    ReleaseOnStop(*dlg);
     dlg->reject();
     EXPECT_FALSE(dlg->IsRunning());
     EXPECT_EQ(dlg->Job().Finished, 1);
@@ -249,7 +254,7 @@ TEST_F(DialogRunTest, OneJobPerCollectionAndAResumeOnlyWithTheInputsItWasStarted
               std::string::npos)
         << second.Err();
 
-    ReleaseSoon();
+    ReleaseOnStop(*dlg);
     dlg->OnStop();
     ASSERT_EQ(services.LastText(), "Indexing cancelled");
     const int32_t stoppedAt = dlg->Job().NextIndex;

@@ -19,6 +19,7 @@
 #include "environment/WendrakeApp.h"
 #include "foundation/DDebugLog.h"
 #include "tests/app/FakeDialogServices.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 class DialogFixture : public ::testing::Test {
@@ -39,16 +40,13 @@ class DialogFixture : public ::testing::Test {
 
     std::string UserHive() const { return dir.file("user.reg"); }
 
-    // Lets the dialog's timers and events run until the condition holds;
-    // false after a minute, so a broken build fails instead of hanging.
+    // Lets the dialog's timers and events run until the condition holds,
+    // within the tests' wait limit.
     static bool PumpUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
+        return Eventually(condition, kPatience, [] {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        });
     }
 
     TempDir dir;

@@ -6,11 +6,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "app/QtText.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -28,9 +30,10 @@ TEST(DialogServicesFolderChooser, ShowsTheFolderUnderTheSelection) {
 
     QString atOpen, afterFolder, afterFile;
     bool seen = false;
-    // Looks for the dialog once the modal loop runs; every pass of the loop
-    // gives it another chance to appear.
-    int tries = 0;
+    // Looks for the dialog once the modal loop runs, again every few
+    // milliseconds until it shows, within the tests' wait limit; after that
+    // any file dialog there is closed, so the test fails instead of hanging.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     std::function<void()> inspect = [&] {
         QFileDialog* dialog = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -39,7 +42,13 @@ TEST(DialogServicesFolderChooser, ShowsTheFolderUnderTheSelection) {
             }
         }
         if (dialog == nullptr) {
-            if (++tries < 10000) QTimer::singleShot(0, inspect);
+            if (std::chrono::steady_clock::now() < deadline) {
+                QTimer::singleShot(5, inspect);
+                return;
+            }
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* found = qobject_cast<QFileDialog*>(widget)) found->reject();
+            }
             return;
         }
         if (auto* status = dialog->findChild<QLabel*>(QStringLiteral("statusText"))) {
