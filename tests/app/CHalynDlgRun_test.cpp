@@ -117,12 +117,14 @@ TEST_F(DialogRunTest, StartShowsProgressStopCancelsAndStartAgainResumesToComplet
     ASSERT_TRUE(PumpUntil(
         [&] { return Edit(*dlg, CHalynDlg::IDC_FILES)->text() == QString::number(kFiles); }));
     EXPECT_TRUE(Edit(*dlg, CHalynDlg::IDC_BYTES)->text().endsWith("  k"));
-    EXPECT_TRUE(PumpUntil([&] {
-        return qobject_cast<QProgressBar*>(dlg->GetDlgItem(CHalynDlg::IDC_OVERALL_BAR))->value() >=
-               12;
-    }));
-    EXPECT_EQ(qobject_cast<QLabel*>(dlg->GetDlgItem(CHalynDlg::IDC_OVERALL_PERCENT))->text(),
-              "12.5%");
+    // Two of sixteen indexes built and the third held: 12.5% once the timer
+    // has caught up (a refresh taken while the second index was nearly done
+    // shows 12.4%, its bar already at 12).
+    QLabel* overall = qobject_cast<QLabel*>(dlg->GetDlgItem(CHalynDlg::IDC_OVERALL_PERCENT));
+    EXPECT_TRUE(PumpUntil([&] { return overall->text() == "12.5%"; }))
+        << overall->text().toStdString();
+    EXPECT_EQ(qobject_cast<QProgressBar*>(dlg->GetDlgItem(CHalynDlg::IDC_OVERALL_BAR))->value(),
+              12);
     // The clock runs while the job waits for its third index.
     EXPECT_TRUE(PumpUntil([&] { return !Edit(*dlg, CHalynDlg::IDC_ELAPSED)->text().isEmpty(); }));
 
