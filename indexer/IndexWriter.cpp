@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "extract/Utf8.h"
 #include "indexer/IndexSchema.h"
 #include "indexer/LongWordCutter.h"
-#include "indexer/Utf8.h"
 #include "platform/NetworkShares.h"
 
 namespace {

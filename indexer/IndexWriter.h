@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
+#include "extract/TextSink.h"
 #include "indexer/IndexerOptions.h"
 #include "indexer/NoiseWordStopper.h"
-#include "indexer/TextSink.h"
 
 class IndexWriter : public TextSink {
   public:

@@ -1,6 +1,6 @@
 #include "indexer/ProgressTitle.h"
 
-#include "indexer/Utf8.h"
+#include "extract/Utf8.h"
 
 namespace {
 constexpr std::size_t kMaxTitleBytes = 259;

@@ -15,8 +15,8 @@
 #include "indexer/ExitCode.h"
 #include "indexer/IndexSchema.h"
 #include "platform/FileSystem.h"
-#include "tests/indexer/TestDocuments.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "indexer/IndexSchema.h"
 #include "platform/NetworkShares.h"
 #include "platform/Process.h"
-#include "tests/indexer/TestDocuments.h"
 #include "tests/support/ScopedNetworkSources.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 

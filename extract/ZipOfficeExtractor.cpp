@@ -1,4 +1,4 @@
-#include "indexer/ZipOfficeExtractor.h"
+#include "extract/ZipOfficeExtractor.h"
 
 #include <zip.h>
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
+#include "extract/MarkupTextExtractor.h"
+#include "extract/TextDecoder.h"
 #include "indexer/IndexSchema.h"
-#include "indexer/MarkupTextExtractor.h"
-#include "indexer/TextDecoder.h"
 #include "platform/FileSystem.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "indexer/TextSink.h"
+#include "extract/TextSink.h"
 
 class ZipOfficeExtractor {
   public:

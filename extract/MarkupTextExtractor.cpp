@@ -1,4 +1,4 @@
-#include "indexer/MarkupTextExtractor.h"
+#include "extract/MarkupTextExtractor.h"
 
 #include <algorithm>
 #include <cctype>

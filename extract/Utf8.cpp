@@ -1,4 +1,4 @@
-#include "indexer/Utf8.h"
+#include "extract/Utf8.h"
 
 namespace Utf8 {
 

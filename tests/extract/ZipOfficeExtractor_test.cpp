@@ -1,13 +1,13 @@
 // Office archives read through the zip extractor: what a small archive may
 // unpack to is bounded, so a compression bomb is skipped rather than read.
-#include "indexer/ZipOfficeExtractor.h"
+#include "extract/ZipOfficeExtractor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/indexer/TestDocuments.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 

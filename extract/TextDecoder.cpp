@@ -1,8 +1,8 @@
-#include "indexer/TextDecoder.h"
+#include "extract/TextDecoder.h"
 
 #include <string_view>
 
-#include "indexer/Utf8.h"
+#include "extract/Utf8.h"
 
 std::string TextDecoder::Open(const std::string& charset) {
     atStart_ = true;

@@ -4,9 +4,9 @@
 #include <ostream>
 #include <string>
 
-#include "indexer/CharsetDetector.h"
-#include "indexer/ContentSniffer.h"
-#include "indexer/TextDecoder.h"
+#include "extract/CharsetDetector.h"
+#include "extract/ContentSniffer.h"
+#include "extract/TextDecoder.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "indexer/CharsetDetector.h"
+#include "extract/CharsetDetector.h"
 
 #include <uchardet.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "indexer/Utf8.h"
+#include "extract/Utf8.h"
 #include "platform/CharsetConverter.h"
 
 namespace {

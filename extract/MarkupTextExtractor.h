@@ -15,7 +15,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "indexer/TextSink.h"
+#include "extract/TextSink.h"
 
 class MarkupTextExtractor {
   public:
