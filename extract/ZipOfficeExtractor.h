@@ -1,9 +1,11 @@
 // ZipOfficeExtractor: reads the zipped office formats through libzip: Office
 // Open XML (docx, xlsx, pptx: the document with its headers, footers,
 // footnotes, endnotes and comments; the shared strings, sheet names and the
-// inline strings of each sheet; the slides and their notes; the title in
-// docProps/core.xml) and OpenDocument (odt, ods, odp: content.xml, the
-// headers and footers in styles.xml, and the title in meta.xml). The XML parts stream through
+// inline strings of each sheet and the workbook's comments; the slides, their
+// notes and comments; charts and diagrams; the title in docProps/core.xml)
+// and OpenDocument (odt, ods, odp: content.xml with its notes, annotations
+// and a spreadsheet's sheet names, the headers and footers in styles.xml,
+// and the title in meta.xml). The XML parts stream through
 // MarkupTextExtractor, so memory stays bounded whatever they unpack to. What
 // the parts may unpack to in all is bounded too (kMinUnpackBytes, or
 // kMaxUnpackRatio times the archive's size when that is more): a small
@@ -34,10 +36,14 @@ class ZipOfficeExtractor {
     // Streams one part of the archive through an office-mode extractor,
     // taking what it unpacks from budget. Returns false when the part cannot
     // be read or the budget runs out (then overBudget is set).
-    // onlyWithin: see MarkupTextExtractor::SetOnlyWithin.
+    // onlyWithin: see MarkupTextExtractor::SetOnlyWithin. sheetNames: the
+    // names of OpenDocument tables are text too.
     bool ReadPart(void* archive, long long index, TextSink& sink, bool bodyText,
                   const char* titleElement, uint64_t& budget, bool& overBudget,
-                  const char* onlyWithin = nullptr);
+                  const char* onlyWithin = nullptr, bool sheetNames = false);
+    // The first bytes of a small part (the mimetype of an OpenDocument), or
+    // "" when it cannot be read.
+    static std::string ReadSmallPart(void* archive, long long index);
     // Gives the sink the names of the sheets that a workbook part lists (they
     // are attributes, which the markup extractor passes over). Same result.
     bool ReadSheetNames(void* archive, long long index, TextSink& sink, uint64_t& budget,

@@ -173,5 +173,90 @@ INSTANTIATE_TEST_SUITE_P(
                     "</style:footer></style:master-page></office:master-styles>"
                     "</office:document-styles>"}},
                   ZipOfficeExtractor::Format::OpenDocument,
-                  "content\nodf header\nodf footer"}),
+                  "content\nodf header\nodf footer"},
+        PartsCase{"WorkbookComments",
+                  {{"[Content_Types].xml", kContentTypes},
+                   {"xl/sharedStrings.xml", "<sst><si><t>cell</t></si></sst>"},
+                   {"xl/comments1.xml",
+                    "<comments><authors><author>Ada</author></authors><commentList>"
+                    "<comment ref=\"A1\"><text><r><t>first</t></r><r><t>note</t></r></text>"
+                    "</comment><comment ref=\"B2\"><text><t>second</t></text></comment>"
+                    "</commentList></comments>"},
+                   {"xl/threadedComments/threadedComment1.xml",
+                    "<ThreadedComments><threadedComment ref=\"A1\"><text>thread one</text>"
+                    "</threadedComment><threadedComment ref=\"A1\"><text>reply</text>"
+                    "</threadedComment></ThreadedComments>"}},
+                  ZipOfficeExtractor::Format::OfficeOpenXml,
+                  "cell\nAda\nfirstnote\nsecond\nthread one\nreply"},
+        PartsCase{"SlideCommentsOldAndModern",
+                  {{"[Content_Types].xml", kContentTypes},
+                   {"ppt/slides/slide1.xml",
+                    "<p:sld xmlns:a=\"a\" xmlns:p=\"p\"><a:p><a:r><a:t>slide</a:t></a:r>"
+                    "</a:p></p:sld>"},
+                   {"ppt/comments/modernComment_1_2.xml",
+                    "<p188:cmLst xmlns:a=\"a\" xmlns:p188=\"q\"><p188:cm><p188:txBody><a:p>"
+                    "<a:r><a:t>modern remark</a:t></a:r></a:p></p188:txBody></p188:cm>"
+                    "</p188:cmLst>"},
+                   {"ppt/comments/comment1.xml",
+                    "<p:cmLst xmlns:p=\"p\"><p:cm authorId=\"0\"><p:pos x=\"1\" y=\"2\"/>"
+                    "<p:text>old remark</p:text></p:cm><p:cm><p:text>another</p:text></p:cm>"
+                    "</p:cmLst>"}},
+                  ZipOfficeExtractor::Format::OfficeOpenXml,
+                  "slide\nold remark\nanother\nmodern remark"},
+        PartsCase{"ChartsAndDiagrams",
+                  {{"[Content_Types].xml", kContentTypes},
+                   {"word/document.xml",
+                    WordPart("document", "<w:body><w:p><w:r><w:t>body</w:t></w:r></w:p></w:body>")},
+                   {"word/charts/chart1.xml",
+                    "<c:chartSpace xmlns:c=\"c\" xmlns:a=\"a\"><c:title><c:tx><c:rich><a:p>"
+                    "<a:r><a:t>Sales by region</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+                    "<c:cat><c:strRef><c:strCache><c:pt idx=\"0\"><c:v>North</c:v></c:pt>"
+                    "<c:pt idx=\"1\"><c:v>South</c:v></c:pt></c:strCache></c:strRef></c:cat>"
+                    "</c:chartSpace>"},
+                   {"word/diagrams/data1.xml",
+                    "<dgm:dataModel xmlns:dgm=\"d\" xmlns:a=\"a\"><dgm:ptLst><dgm:pt>"
+                    "<dgm:t><a:p><a:r><a:t>smart step</a:t></a:r></a:p></dgm:t></dgm:pt>"
+                    "</dgm:ptLst></dgm:dataModel>"}},
+                  ZipOfficeExtractor::Format::OfficeOpenXml,
+                  "body\nSales by region\nNorth\nSouth\nsmart step"},
+        // A spreadsheet's sheet names are attributes; a ">" inside another
+        // attribute's quotes does not end the tag.
+        PartsCase{"OpenDocumentSheetNames",
+                  {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                   {"content.xml",
+                    "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" "
+                    "xmlns:text=\"x\"><office:body><office:spreadsheet><table:table "
+                    "table:style-name=\"a>b\" table:name=\"Q1 &amp; Q2&#x21;\"><table:table-row>"
+                    "<table:table-cell><text:p>cell</text:p></table:table-cell></table:table-row>"
+                    "</table:table><table:table table:name='Summary'/></office:spreadsheet>"
+                    "</office:body></office:document-content>"}},
+                  ZipOfficeExtractor::Format::OpenDocument,
+                  "Q1 & Q2!\ncell\nSummary"},
+        // A text document's table names are made up by the program; its
+        // notes and annotations are read.
+        PartsCase{"OpenDocumentTextTablesNotesAndAnnotations",
+                  {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                   {"content.xml",
+                    "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" "
+                    "xmlns:text=\"x\"><office:body><office:text><text:p>see<text:note>"
+                    "<text:note-body><text:p>footnote</text:p></text:note-body></text:note>"
+                    "</text:p><office:annotation><text:p>margin remark</text:p>"
+                    "</office:annotation><table:table table:name=\"Table1\"><table:table-row>"
+                    "<table:table-cell><text:p>in table</text:p></table:table-cell>"
+                    "</table:table-row></table:table></office:text></office:body>"
+                    "</office:document-content>"}},
+                  ZipOfficeExtractor::Format::OpenDocument,
+                  "see\nfootnote\nmargin remark\nin table"},
+        PartsCase{"OpenDocumentPresentationNotes",
+                  {{"mimetype", "application/vnd.oasis.opendocument.presentation"},
+                   {"content.xml",
+                    "<office:document-content xmlns:office=\"o\" xmlns:draw=\"d\" "
+                    "xmlns:presentation=\"p\" xmlns:text=\"x\"><office:body>"
+                    "<office:presentation><draw:page draw:name=\"page1\"><draw:frame>"
+                    "<draw:text-box><text:p>slide words</text:p></draw:text-box></draw:frame>"
+                    "<presentation:notes><draw:frame><draw:text-box><text:p>presenter notes"
+                    "</text:p></draw:text-box></draw:frame></presentation:notes></draw:page>"
+                    "</office:presentation></office:body></office:document-content>"}},
+                  ZipOfficeExtractor::Format::OpenDocument,
+                  "slide words\npresenter notes"}),
     [](const ::testing::TestParamInfo<PartsCase>& info) { return info.param.name; });
