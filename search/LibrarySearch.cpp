@@ -2,11 +2,13 @@
 
 #include <xapian.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "indexer/IndexSchema.h"
 #include "indexer/LongWordCutter.h"
+#include "search/DocumentSnippet.h"
 #include "search/LibrarySources.h"
 #include "search/QueryStopper.h"
 #include "search/ServerAddress.h"
@@ -30,6 +32,9 @@ std::string Describe(const IndexSource& source) {
 struct LibrarySearch::Impl {
     Xapian::Database database;
     std::vector<std::string> names;  // one per sub-database, in the order added
+    // Per sub-database: its documents' paths are files here (not on a
+    // search server), so a snippet may read them again.
+    std::vector<bool> local;
     std::vector<std::string> warnings;
     std::string stemLanguage = kDefaultStemLanguage;
     // Words some index left out; the query leaves them out too.
@@ -177,6 +182,7 @@ OpenResult LibrarySearch::OpenSources(const std::vector<IndexSource>& sources,
             impl_->TakeSettings(source, index, impl_->names.empty());
             impl_->database.add_database(index);
             impl_->names.push_back(source.name);
+            impl_->local.push_back(IsBlank(source.serverPath));
         } catch (const Xapian::Error& e) {
             impl_->warnings.push_back(Describe(source) +
                                       " could not be read: " + e.get_description());
@@ -235,6 +241,7 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
     result.estimatedMatches = mset.get_matches_estimated();
 
     const size_t subCount = names.size();
+    uint64_t readBudget = options.readBytesPerSearch;
     for (Xapian::MSetIterator it = mset.begin(); it != mset.end(); ++it) {
         Xapian::Document document = it.get_document();
         SearchHit hit;
@@ -252,10 +259,35 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
         // indexes took several times as long as over one index), nor an
         // exhaustive search of the text: the first window holding the matches
         // makes a good snippet at a fifth of the cost.
-        std::string marked =
-            mset.snippet(document.get_data(), options.snippetBytes, stemmer,
-                         cjkNgrams ? Xapian::MSet::SNIPPET_CJK_NGRAM : 0, SnippetText::kStart,
-                         SnippetText::kEnd, SnippetText::kOmit);
+        const unsigned snippetFlags = cjkNgrams ? Xapian::MSet::SNIPPET_CJK_NGRAM : 0;
+        auto makeSnippet = [&](const std::string& text) {
+            return mset.snippet(text, options.snippetBytes, stemmer, snippetFlags,
+                                SnippetText::kStart, SnippetText::kEnd, SnippetText::kOmit);
+        };
+        const std::string sample = document.get_data();
+        std::string marked = makeSnippet(sample);
+        // The sample is only the start of the text: a word further on is
+        // looked for in the document itself, while it can be read. A first
+        // segment whose sample is shorter than a full one held its whole
+        // text, and a file is cut into segments only when one is full: then
+        // there is nothing further to look in.
+        const bool wholeText = sample.size() + 4 < IndexSchema::kSampleBytes &&
+                               document.get_value(IndexSchema::kValueSegment) == "0";
+        if (marked.find(SnippetText::kStart) == std::string::npos && !wholeText &&
+            local[(*it - 1) % subCount] && readBudget > 0 && options.readBytesPerHit > 0) {
+            uint64_t bytesRead = 0;
+            std::string found = DocumentSnippet::Find(
+                hit.path, std::min(options.readBytesPerHit, readBudget),
+                [&](const std::string& window) {
+                    std::string windowSnippet = makeSnippet(window);
+                    return windowSnippet.find(SnippetText::kStart) == std::string::npos
+                               ? std::string()
+                               : windowSnippet;
+                },
+                bytesRead);
+            readBudget -= std::min(readBudget, bytesRead);
+            if (!found.empty()) marked = std::move(found);
+        }
         hit.snippet = SnippetText::ToPlain(marked, options.highlightStart, options.highlightEnd,
                                            options.omission);
         result.hits.push_back(std::move(hit));
