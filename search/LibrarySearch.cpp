@@ -261,8 +261,19 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
         // makes a good snippet at a fifth of the cost.
         const unsigned snippetFlags = cjkNgrams ? Xapian::MSet::SNIPPET_CJK_NGRAM : 0;
         auto makeSnippet = [&](const std::string& text) {
-            return mset.snippet(text, options.snippetBytes, stemmer, snippetFlags,
-                                SnippetText::kStart, SnippetText::kEnd, SnippetText::kOmit);
+            std::string made =
+                mset.snippet(text, options.snippetBytes, stemmer, snippetFlags, SnippetText::kStart,
+                             SnippetText::kEnd, SnippetText::kOmit);
+            // A word longer than the index's maximum was indexed and is
+            // queried cut; only the text cut alike shows where it matched.
+            if (made.find(SnippetText::kStart) == std::string::npos && cutLength > 0 &&
+                LongWordCutter::MayHoldLongWord(text, cutLength)) {
+                std::string cut = mset.snippet(
+                    LongWordCutter::Cut(text, cutLength), options.snippetBytes, stemmer,
+                    snippetFlags, SnippetText::kStart, SnippetText::kEnd, SnippetText::kOmit);
+                if (cut.find(SnippetText::kStart) != std::string::npos) made = std::move(cut);
+            }
+            return made;
         };
         const std::string sample = document.get_data();
         std::string marked = makeSnippet(sample);

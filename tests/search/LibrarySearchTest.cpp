@@ -374,6 +374,10 @@ TEST_F(LibrarySearchTest, WordsTheIndexerCutAreCutInTheQuery) {
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(SortedPaths(result), c.paths) << c.query;
     }
+    // The snippet marks the long word where it matched: in the text cut alike.
+    SearchResult result = search.Search("supercalifragilisticexpialidocious", all);
+    ASSERT_EQ(result.hits.size(), 1u);
+    EXPECT_EQ(result.hits[0].snippet, "[Supercalifra] budgets for 東京都庁");
 }
 
 TEST_F(LibrarySearchTest, IndexWithoutStemmingIsSearchedUnstemmed) {
