@@ -27,6 +27,60 @@ std::string Describe(const IndexSource& source) {
     return "index \"" + name + "\"";
 }
 
+// The runs of CJK characters in a query, at least two characters long. Such
+// a run is queried as n-grams, which match wherever its characters stand
+// alone too; a snippet shows the run itself where the text holds it.
+std::vector<std::string> CjkRuns(const std::string& query) {
+    std::vector<std::string> runs;
+    std::string run;
+    std::size_t characters = 0;
+    auto end = [&] {
+        if (characters >= 2) runs.push_back(run);
+        run.clear();
+        characters = 0;
+    };
+    for (Xapian::Utf8Iterator it(query); it != Xapian::Utf8Iterator(); ++it) {
+        if (LongWordCutter::IsCjk(*it)) {
+            Xapian::Unicode::append_utf8(run, *it);
+            ++characters;
+        } else {
+            end();
+        }
+    }
+    end();
+    return runs;
+}
+
+// The part of text around the first place that holds one of runs, about
+// bytes long, cut at whole characters; "" when it holds none. before and
+// after tell whether text goes on on either side.
+std::string AroundRun(const std::string& text, const std::vector<std::string>& runs,
+                      std::size_t bytes, bool& before, bool& after) {
+    std::size_t at = std::string::npos, length = 0;
+    for (const std::string& run : runs) {
+        std::size_t found = text.find(run);
+        if (found < at) {
+            at = found;
+            length = run.size();
+        }
+    }
+    if (at == std::string::npos) return {};
+    auto isContinuation = [&](std::size_t i) {
+        return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    std::size_t margin = bytes > length ? (bytes - length) / 2 : 0;
+    std::size_t start = at > margin ? at - margin : 0;
+    while (start > 0 && isContinuation(start)) --start;
+    // Not from the middle of a word of a spaced script.
+    std::size_t space = text.find(' ', start);
+    if (start > 0 && text[start - 1] != ' ' && space < at) start = space + 1;
+    std::size_t stop = std::min(text.size(), at + length + margin);
+    while (stop < text.size() && isContinuation(stop)) ++stop;
+    before = start > 0;
+    after = stop < text.size();
+    return text.substr(start, stop - start);
+}
+
 }  // namespace
 
 struct LibrarySearch::Impl {
@@ -242,6 +296,8 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
 
     const size_t subCount = names.size();
     uint64_t readBudget = options.readBytesPerSearch;
+    const std::vector<std::string> cjkRuns =
+        cjkNgrams ? CjkRuns(query) : std::vector<std::string>();
     for (Xapian::MSetIterator it = mset.begin(); it != mset.end(); ++it) {
         Xapian::Document document = it.get_document();
         SearchHit hit;
@@ -260,7 +316,19 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
         // exhaustive search of the text: the first window holding the matches
         // makes a good snippet at a fifth of the cost.
         const unsigned snippetFlags = cjkNgrams ? Xapian::MSet::SNIPPET_CJK_NGRAM : 0;
-        auto makeSnippet = [&](const std::string& text) {
+        auto makeSnippet = [&](const std::string& text) -> std::string {
+            if (!cjkRuns.empty()) {
+                bool before = false, after = false;
+                std::string around = AroundRun(text, cjkRuns, options.snippetBytes, before, after);
+                if (!around.empty()) {
+                    std::string made =
+                        mset.snippet(around, around.size(), stemmer, snippetFlags,
+                                     SnippetText::kStart, SnippetText::kEnd, SnippetText::kOmit);
+                    if (made.find(SnippetText::kStart) != std::string::npos)
+                        return (before ? SnippetText::kOmit : "") + made +
+                               (after ? SnippetText::kOmit : "");
+                }
+            }
             std::string made =
                 mset.snippet(text, options.snippetBytes, stemmer, snippetFlags, SnippetText::kStart,
                              SnippetText::kEnd, SnippetText::kOmit);

@@ -100,9 +100,11 @@ def run(q):
     halyn = ask_halyn(query)
     omega = ask_omega(query)
     snippet = halyn.get(rel)
-    # CJK matches are marked a character at a time: the markers go first.
+    # CJK matches are marked a character at a time: the markers go first. A
+    # word longer than the index's 32 bytes shows cut to them.
+    shown = word.encode("utf-8")[:32].decode("utf-8", "ignore") if word else None
     shows = snippet is not None and word is not None and \
-        word in snippet.replace("[", "").replace("]", "").lower()
+        shown in snippet.replace("[", "").replace("]", "").lower()
     return fmt, kind, rel in halyn, rel in omega, snippet is not None and word is not None, shows
 
 
@@ -139,6 +141,10 @@ for f in formats:
         f, ndocs[f], w[0], pct(w[1], w[0]), pct(w[2], w[0]), p[0], pct(p[1], p[0]),
         pct(p[2], p[0]), pct(w[4], w[3])))
 print("\nsnippet%: of the word hits halyn found, those whose snippet shows the word")
+cjk = [(q, r) for q, r in zip(queries, results) if q[1] == "word" and CJK.search(q[3]) and r[4]]
+if cjk:
+    print("         (CJK words: %s of %d)" % (pct(sum(r[5] for _, r in cjk), len(cjk)).strip() + "%",
+                                          len(cjk)))
 if os.environ.get("RECALL_SHOW_MISSES"):
     for f in sorted(misses):
         print("\nhalyn misses in %s:" % f)
