@@ -289,6 +289,15 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
 
     Xapian::Enquire enquire(database);
     enquire.set_query(parsed);
+    // Only a word of the text can be looked for in a document; a query of
+    // titles, paths or types alone has none.
+    bool textWords = false;
+    for (auto term = parsed.get_terms_begin(); term != parsed.get_terms_end(); ++term) {
+        const std::string& name = *term;
+        // Prefixes are capitals; "Z" marks a stemmed word of the text.
+        std::size_t start = !name.empty() && name[0] == 'Z' ? 1 : 0;
+        if (start < name.size() && !(name[start] >= 'A' && name[start] <= 'Z')) textWords = true;
+    }
     // A long file is indexed as several documents carrying the same path.
     enquire.set_collapse_key(IndexSchema::kValuePath);
     Xapian::MSet mset = enquire.get_mset(0, options.maxHits);
@@ -352,7 +361,7 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
         // there is nothing further to look in.
         const bool wholeText = sample.size() + 4 < IndexSchema::kSampleBytes &&
                                document.get_value(IndexSchema::kValueSegment) == "0";
-        if (marked.find(SnippetText::kStart) == std::string::npos && !wholeText &&
+        if (marked.find(SnippetText::kStart) == std::string::npos && !wholeText && textWords &&
             local[(*it - 1) % subCount] && readBudget > 0 && options.readBytesPerHit > 0) {
             uint64_t bytesRead = 0;
             std::string found = DocumentSnippet::Find(
