@@ -87,7 +87,7 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
     zip_int64_t titlePart = -1;
     bool contentTypes = false;
     zip_int64_t odfContent = -1, odfMeta = -1, odfStyles = -1, odfMimeType = -1, workbook = -1;
-    std::vector<Part> slides, notes, sheets, more;
+    std::vector<Part> slides, notes, sheets, more, odfObjects;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (raw == nullptr) continue;
@@ -112,6 +112,8 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
         if (StartsWith(name, "ppt/notesSlides/notesSlide") && EndsWith(name, ".xml"))
             notes.push_back({std::string(name), i});
         if (IsFurtherTextPart(name)) more.push_back({std::string(name), i});
+        if (StartsWith(name, "Object ") && EndsWith(name, "/content.xml"))
+            odfObjects.push_back({std::string(name), i});
     }
     auto byNumber = [](const Part& a, const Part& b) {
         return NumberIn(a.name) < NumberIn(b.name);
@@ -119,6 +121,10 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
     std::sort(slides.begin(), slides.end(), byNumber);
     std::sort(notes.begin(), notes.end(), byNumber);
     std::sort(sheets.begin(), sheets.end(), byNumber);
+    std::sort(odfObjects.begin(), odfObjects.end(), [](const Part& a, const Part& b) {
+        return std::strtol(a.name.c_str() + 7, nullptr, 10) <
+               std::strtol(b.name.c_str() + 7, nullptr, 10);
+    });
     std::sort(more.begin(), more.end(), [](const Part& a, const Part& b) {
         std::string_view x(a.name), y(b.name);
         std::string_view xFolder = x.substr(0, x.rfind('/')), yFolder = y.substr(0, y.rfind('/'));
@@ -185,6 +191,14 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
             !ReadPart(archive.get(), odfStyles, sink, true, nullptr, budget, overBudget)) {
             if (overBudget) return tooLarge();
             return ExtractResult::Skip("damaged office document: cannot read styles.xml");
+        }
+        // Embedded objects (charts, formulas, drawings) keep their own text.
+        for (const Part& part : odfObjects) {
+            if (sink.Stopped()) break;
+            if (!ReadPart(archive.get(), part.index, sink, true, nullptr, budget, overBudget)) {
+                if (overBudget) return tooLarge();
+                return ExtractResult::Skip("damaged office document: cannot read " + part.name);
+            }
         }
         return ExtractResult::Ok();
     }

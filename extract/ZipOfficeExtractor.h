@@ -5,14 +5,12 @@
 // notes and comments; charts and diagrams; the title in docProps/core.xml)
 // and OpenDocument (odt, ods, odp: content.xml with its notes, annotations
 // and a spreadsheet's sheet names, the headers and footers in styles.xml,
-// and the title in meta.xml). The XML parts stream through
-// MarkupTextExtractor, so memory stays bounded whatever they unpack to. What
-// the parts may unpack to in all is bounded too (kMinUnpackBytes, or
-// kMaxUnpackRatio times the archive's size when that is more): a small
-// archive whose entries share one hugely compressed stream would otherwise
-// keep the indexer busy for days; such a document is skipped. A zip archive
-// that is neither reports NotOffice, and the caller reads it another way.
-// One per thread.
+// the text of embedded objects such as charts, and the title in meta.xml). The XML parts stream
+// through MarkupTextExtractor, so memory stays bounded whatever they unpack to. What the parts may
+// unpack to in all is bounded too (kMinUnpackBytes, or kMaxUnpackRatio times the archive's size
+// when that is more): a small archive whose entries share one hugely compressed stream would
+// otherwise keep the indexer busy for days; such a document is skipped. A zip archive that is
+// neither reports NotOffice, and the caller reads it another way. One per thread.
 #pragma once
 
 #include <cstdint>

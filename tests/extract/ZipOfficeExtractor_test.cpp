@@ -247,6 +247,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "</office:document-content>"}},
                   ZipOfficeExtractor::Format::OpenDocument,
                   "see\nfootnote\nmargin remark\nin table"},
+        // A chart embedded in a text document: its title and labels.
+        PartsCase{"OpenDocumentEmbeddedObjects",
+                  {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                   {"content.xml",
+                    "<office:document-content xmlns:office=\"o\" xmlns:text=\"x\">"
+                    "<office:body><office:text><text:p>main</text:p></office:text></office:body>"
+                    "</office:document-content>"},
+                   {"Object 10/content.xml",
+                    "<office:document-content xmlns:office=\"o\" xmlns:text=\"x\">"
+                    "<office:body><office:chart><text:p>tenth chart</text:p></office:chart>"
+                    "</office:body></office:document-content>"},
+                   {"Object 2/content.xml",
+                    "<office:document-content xmlns:office=\"o\" xmlns:chart=\"c\" "
+                    "xmlns:text=\"x\"><office:body><office:chart><chart:title><text:p>Rainfall"
+                    "</text:p></chart:title></office:chart></office:body>"
+                    "</office:document-content>"},
+                   {"Object 2/styles.xml", "<office:document-styles/>"}},
+                  ZipOfficeExtractor::Format::OpenDocument,
+                  "main\nRainfall\ntenth chart"},
         PartsCase{"OpenDocumentPresentationNotes",
                   {{"mimetype", "application/vnd.oasis.opendocument.presentation"},
                    {"content.xml",
