@@ -169,6 +169,8 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
                 return ExtractResult::Skip("damaged office document: cannot read " + part.name);
             }
         }
+        if (titlePart >= 0 && !ReadProperties(archive.get(), titlePart, sink, budget, overBudget))
+            return tooLarge();
         return ExtractResult::Ok();
     }
     if (odfContent >= 0) {
@@ -180,7 +182,7 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
         // A spreadsheet's sheet names are attributes of its tables.
         const bool spreadsheet =
             odfMimeType >= 0 &&
-            ReadSmallPart(archive.get(), odfMimeType).find("spreadsheet") != std::string::npos;
+            ReadSmallPart(archive.get(), odfMimeType, 256).find("spreadsheet") != std::string::npos;
         if (!ReadPart(archive.get(), odfContent, sink, true, nullptr, budget, overBudget, nullptr,
                       spreadsheet)) {
             if (overBudget) return tooLarge();
@@ -200,6 +202,8 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
                 return ExtractResult::Skip("damaged office document: cannot read " + part.name);
             }
         }
+        if (odfMeta >= 0 && !ReadProperties(archive.get(), odfMeta, sink, budget, overBudget))
+            return tooLarge();
         return ExtractResult::Ok();
     }
     return ExtractResult::Ok();
@@ -320,15 +324,54 @@ bool ZipOfficeExtractor::ReadSheetNames(void* archive, long long index, TextSink
     return true;
 }
 
-std::string ZipOfficeExtractor::ReadSmallPart(void* archive, long long index) {
-    constexpr std::size_t kMaxBytes = 256;
+bool ZipOfficeExtractor::ReadProperties(void* archive, long long index, TextSink& sink,
+                                        uint64_t& budget, bool& overBudget) {
+    // A properties part holds a few short values; past this it is not read.
+    constexpr std::size_t kMaxPropertiesBytes = 1024 * 1024;
+    std::string xml = ReadSmallPart(archive, index, kMaxPropertiesBytes);
+    if (xml.size() > budget) {
+        budget = 0;
+        overBudget = true;
+        return false;
+    }
+    budget -= xml.size();
+    std::string text;
+    TextDecoder decoder;
+    decoder.Open("UTF-8");
+    decoder.Decode(xml.data(), xml.size(), text);
+    decoder.Finish(text);
+    // The same elements in docProps/core.xml and meta.xml. Only those the
+    // part holds are read, so no empty part is set apart.
+    for (const char* element : {"dc:subject", "dc:description", "cp:keywords", "meta:keyword"}) {
+        std::size_t at = text.find(std::string("<") + element);
+        std::size_t after = at == std::string::npos ? at : at + 1 + std::strlen(element);
+        if (after == std::string::npos || after >= text.size() ||
+            (text[after] != '>' && text[after] != ' '))
+            continue;
+        SeparatePart(sink);
+        MarkupTextExtractor markup(MarkupTextExtractor::Mode::Office, sink);
+        markup.SetOnlyWithin(element);
+        markup.Feed(text);
+        markup.Finish();
+    }
+    return true;
+}
+
+std::string ZipOfficeExtractor::ReadSmallPart(void* archive, long long index,
+                                              std::size_t maxBytes) {
     zip_file_t* file =
         zip_fopen_index(static_cast<zip_t*>(archive), static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr) return {};
-    char buffer[kMaxBytes];
-    zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+    std::string data(maxBytes, '\0');
+    std::size_t size = 0;
+    while (size < maxBytes) {
+        zip_int64_t n = zip_fread(file, data.data() + size, maxBytes - size);
+        if (n <= 0) break;
+        size += static_cast<std::size_t>(n);
+    }
     zip_fclose(file);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    data.resize(size);
+    return data;
 }
 
 void ZipOfficeExtractor::SeparatePart(TextSink& sink) {

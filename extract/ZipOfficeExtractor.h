@@ -2,10 +2,12 @@
 // Open XML (docx, xlsx, pptx: the document with its headers, footers,
 // footnotes, endnotes and comments; the shared strings, sheet names and the
 // inline strings of each sheet and the workbook's comments; the slides, their
-// notes and comments; charts and diagrams; the title in docProps/core.xml)
+// notes and comments; charts and diagrams; the title, subject, description
+// and keywords in docProps/core.xml)
 // and OpenDocument (odt, ods, odp: content.xml with its notes, annotations
 // and a spreadsheet's sheet names, the headers and footers in styles.xml,
-// the text of embedded objects such as charts, and the title in meta.xml). The XML parts stream
+// the text of embedded objects such as charts, and the title, subject,
+// description and keywords in meta.xml). The XML parts stream
 // through MarkupTextExtractor, so memory stays bounded whatever they unpack to. What the parts may
 // unpack to in all is bounded too (kMinUnpackBytes, or kMaxUnpackRatio times the archive's size
 // when that is more): a small archive whose entries share one hugely compressed stream would
@@ -39,9 +41,14 @@ class ZipOfficeExtractor {
     bool ReadPart(void* archive, long long index, TextSink& sink, bool bodyText,
                   const char* titleElement, uint64_t& budget, bool& overBudget,
                   const char* onlyWithin = nullptr, bool sheetNames = false);
-    // The first bytes of a small part (the mimetype of an OpenDocument), or
-    // "" when it cannot be read.
-    static std::string ReadSmallPart(void* archive, long long index);
+    // Gives the sink the subject, description and keywords of a document's
+    // properties part (docProps/core.xml or meta.xml) as body text. False
+    // only when the budget ran out.
+    bool ReadProperties(void* archive, long long index, TextSink& sink, uint64_t& budget,
+                        bool& overBudget);
+    // The first maxBytes bytes of a part (the mimetype of an OpenDocument,
+    // a properties part), or "" when it cannot be read.
+    static std::string ReadSmallPart(void* archive, long long index, std::size_t maxBytes);
     // Gives the sink the names of the sheets that a workbook part lists (they
     // are attributes, which the markup extractor passes over). Same result.
     bool ReadSheetNames(void* archive, long long index, TextSink& sink, uint64_t& budget,

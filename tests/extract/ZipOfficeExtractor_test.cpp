@@ -247,6 +247,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "</office:document-content>"}},
                   ZipOfficeExtractor::Format::OpenDocument,
                   "see\nfootnote\nmargin remark\nin table"},
+        // The properties a user fills in: subject, description, keywords.
+        PartsCase{"WordProperties",
+                  {{"[Content_Types].xml", kContentTypes},
+                   {"word/document.xml",
+                    WordPart("document", "<w:body><w:p><w:r><w:t>body</w:t></w:r></w:p></w:body>")},
+                   {"docProps/core.xml",
+                    "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\"><dc:title>Title</dc:title>"
+                    "<dc:subject>the subject</dc:subject><dc:creator>someone</dc:creator>"
+                    "<cp:keywords>alpha, beta</cp:keywords><dc:description>what it is"
+                    "</dc:description></cp:coreProperties>"}},
+                  ZipOfficeExtractor::Format::OfficeOpenXml,
+                  "body\nthe subject\nwhat it is\nalpha, beta"},
+        PartsCase{"OpenDocumentProperties",
+                  {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                   {"content.xml",
+                    "<office:document-content xmlns:office=\"o\" xmlns:text=\"x\">"
+                    "<office:body><office:text><text:p>main</text:p></office:text></office:body>"
+                    "</office:document-content>"},
+                   {"meta.xml",
+                    "<office:document-meta xmlns:office=\"o\" xmlns:dc=\"d\" xmlns:meta=\"m\">"
+                    "<office:meta><dc:title>Title</dc:title><meta:generator>app</meta:generator>"
+                    "<dc:subject>odf subject</dc:subject><meta:keyword>gamma</meta:keyword>"
+                    "<meta:keyword>delta</meta:keyword></office:meta></office:document-meta>"}},
+                  ZipOfficeExtractor::Format::OpenDocument,
+                  "main\nodf subject\ngamma\ndelta"},
         // A chart embedded in a text document: its title and labels.
         PartsCase{"OpenDocumentEmbeddedObjects",
                   {{"mimetype", "application/vnd.oasis.opendocument.text"},
