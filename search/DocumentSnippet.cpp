@@ -1,5 +1,6 @@
 #include "search/DocumentSnippet.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "extract/DocumentExtractor.h"
@@ -16,14 +17,17 @@ class WindowSink : public TextSink {
     void Type(std::string_view) override {}
     void Title(std::string_view) override {}
     void Text(std::string_view utf8) override {
+        textBytes_ += utf8.size();
         if (!found_.empty()) return;
         window_.append(utf8);
         if (window_.size() >= DocumentSnippet::kWindowBytes) TestWindow();
     }
-    bool Stopped() const override { return !found_.empty() || bytesRead_ > maxBytes_; }
+    bool Stopped() const override { return !found_.empty() || BytesRead() > maxBytes_; }
 
     void SetBytesRead(uint64_t bytes) { bytesRead_ = bytes; }
-    uint64_t BytesRead() const { return bytesRead_; }
+    // The bytes of the file read, as the extractor reports them; the text
+    // it gave stands in where it reports none (PDF, office documents).
+    uint64_t BytesRead() const { return std::max(bytesRead_, textBytes_); }
 
     // Tests what is left at the end of the text.
     std::string Finish() {
@@ -45,6 +49,7 @@ class WindowSink : public TextSink {
     const DocumentSnippet::WindowTest& test_;
     uint64_t maxBytes_;
     uint64_t bytesRead_ = 0;
+    uint64_t textBytes_ = 0;
     std::string window_;
     std::string found_;
 };

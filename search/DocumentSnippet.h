@@ -26,9 +26,10 @@ class DocumentSnippet {
 
     // Reads the file at path and returns the first snippet that test makes,
     // or "" when the file cannot be read, holds no query word, or none was
-    // found in the first maxBytes bytes of the file (reading stops at the
-    // end of the piece the extractor reads in which it passes them).
-    // bytesRead receives how many bytes of the file were read.
+    // found in the first maxBytes bytes of the file or of its text (reading
+    // stops at the end of the piece or page in which it passes them).
+    // bytesRead receives how many bytes were read, of the file or of its
+    // text, whichever is more.
     static std::string Find(const std::string& path, uint64_t maxBytes, const WindowTest& test,
                             uint64_t& bytesRead);
 };

@@ -9,6 +9,7 @@
 #include "search/LibrarySearch.h"
 #include "tests/search/TestIndex.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 
@@ -83,5 +84,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SnippetCase{"NothingReadWhenNothingIsAllowed", "far2.txt", kFar, "and more",
                                   false, 0, kSampleSnippet}),
     [](const ::testing::TestParamInfo<SnippetCase>& info) { return info.param.name; });
+
+// An office document reports no bytes of the file as it is read; its text
+// counts against the bytes allowed instead.
+TEST(SnippetFromOfficeDocumentTest, ReadsNoMoreTextThanTheBytesAllowed) {
+    TempDir dir;
+    std::string body, text;
+    for (int i = 0; text.size() < 600000; ++i) {
+        std::string words = Filler(1000);
+        body += "<w:p><w:r><w:t>" + words + "</w:t></w:r></w:p>";
+        text += words + "\n";
+    }
+    body += "<w:p><w:r><w:t>" + kWordText + "</w:t></w:r></w:p>";
+    text += kWordText;
+    const std::string path = dir.file("long.docx");
+    ASSERT_TRUE(MakeDocx(path, body, "Long"));
+    TestIndex index(dir.file("index"));
+    TestFile file{path, "Long", text, 1, 1};
+    file.sample = text.substr(0, IndexSchema::kSampleBytes);
+    index.Add(file).Commit();
+    LibrarySearch search;
+    ASSERT_TRUE(search.Open({{"index", dir.file("index"), "", ""}}).ok);
+    const struct {
+        uint64_t readBytesPerHit;
+        bool shown;
+    } cases[] = {{100000, false}, {1 << 20, true}};
+    for (const auto& c : cases) {
+        SearchOptions options;
+        options.readBytesPerHit = c.readBytesPerHit;
+        SearchResult result = search.Search("zebrafinch", options);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.hits.size(), 1u);
+        EXPECT_EQ(result.hits[0].snippet.find("[zebrafinch]") != std::string::npos, c.shown)
+            << c.readBytesPerHit << ": " << result.hits[0].snippet;
+    }
+}
 
 }  // namespace
