@@ -15,6 +15,11 @@ namespace {
 // than held back for the rest of its word.
 constexpr std::size_t kMaxCarryBytes = 64 * 1024;
 
+// A segment after the first opens with the last words of the one before, so
+// a phrase across the cut is whole in one of them: this many bytes at most,
+// and never more than an eighth of a segment.
+constexpr std::size_t kOverlapBytes = 4 * 1024;
+
 // The length of the longest prefix of text, at most limit bytes, that ends
 // in white space; 0 when there is none.
 std::size_t LastBoundary(const std::string& text, std::size_t limit) {
@@ -128,6 +133,7 @@ void IndexWriter::BeginFile(const std::string& path, int64_t size, int64_t modif
     type_ = IndexSchema::kTypeBinary;
     title_.clear();
     carry_.clear();
+    tail_.clear();
     segment_ = 0;
     StartSegment();
 }
@@ -138,6 +144,7 @@ void IndexWriter::StartSegment() {
     generator_.set_termpos(0);
     sample_.clear();
     segmentBytes_ = 0;
+    overlapBytes_ = 0;
 }
 
 void IndexWriter::Title(std::string_view utf8) {
@@ -174,8 +181,9 @@ void IndexWriter::Text(std::string_view utf8) {
     }
 }
 
-void IndexWriter::Feed(std::string_view text) {
+void IndexWriter::Feed(std::string_view text, bool newText) {
     if (failed_ || text.empty()) return;
+    if (newText) KeepTail(text);
     if (sample_.size() < IndexSchema::kSampleBytes)
         sample_.append(text.substr(0, IndexSchema::kSampleBytes - sample_.size()));
     try {
@@ -189,13 +197,36 @@ void IndexWriter::Feed(std::string_view text) {
         return;
     }
     segmentBytes_ += text.size();
-    textBytesTotal_ += text.size();
+    if (newText) textBytesTotal_ += text.size();
+}
+
+void IndexWriter::KeepTail(std::string_view text) {
+    std::size_t keep = std::min(kOverlapBytes, options_.segmentTextBytes / 8);
+    if (keep == 0) return;
+    if (text.size() >= keep) {
+        tail_.assign(text.substr(text.size() - keep));
+    } else {
+        tail_.append(text);
+        if (tail_.size() > keep) tail_.erase(0, tail_.size() - keep);
+    }
+    // Whole characters only: the tail is indexed again as text.
+    std::size_t lead = 0;
+    while (lead < tail_.size() && (static_cast<unsigned char>(tail_[lead]) & 0xC0) == 0x80) ++lead;
+    tail_.erase(0, lead);
 }
 
 void IndexWriter::NextSegment() {
     WriteSegment();
     ++segment_;
     StartSegment();
+    // The overlap starts at a word: drop the part of a word the tail was cut in.
+    std::string overlap;
+    overlap.swap(tail_);
+    std::size_t start = overlap.find_first_of(" \n\t\r");
+    if (start == std::string::npos) return;
+    std::string_view words = std::string_view(overlap).substr(start + 1);
+    Feed(words, false);
+    overlapBytes_ = segmentBytes_;
 }
 
 void IndexWriter::WriteSegment() {
@@ -246,12 +277,14 @@ bool IndexWriter::EndFile(std::string& error) {
         // What is left is shorter than a segment's room or has no boundary.
         std::string rest;
         rest.swap(carry_);
-        if (segmentBytes_ + rest.size() > options_.segmentTextBytes && segmentBytes_ > 0)
+        if (segmentBytes_ + rest.size() > options_.segmentTextBytes &&
+            segmentBytes_ > overlapBytes_)
             NextSegment();
         Feed(rest);
         // A file whose text ended exactly at a segment boundary already has
-        // all its text written; an empty further segment would only repeat it.
-        if (segment_ == 0 || segmentBytes_ > 0) {
+        // all its text written; a further segment of the overlap alone would
+        // only repeat it.
+        if (segment_ == 0 || segmentBytes_ > overlapBytes_) {
             WriteSegment();
             ++segment_;
         }
@@ -282,6 +315,7 @@ bool IndexWriter::AbandonFile(std::string& error) {
     }
     segment_ = 0;
     carry_.clear();
+    tail_.clear();
     StartSegment();
     if (failed_) error = failure_;
     return !failed_;

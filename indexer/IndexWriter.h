@@ -3,7 +3,8 @@
 // extractor deliver the file's text (IndexWriter is the TextSink), and ends
 // with EndFile, or AbandonFile when the file is given up. Text is indexed as
 // it arrives, a file whose text outgrows the segment size continues in a
-// further document of the same path, and the database is committed in
+// further document of the same path (which opens with the last words of the
+// one before, so a phrase across the cut is found), and the database is committed in
 // batches (each batch one Xapian transaction, so a stop can drop the batch in
 // hand at once), so memory stays bounded. Xapian errors are caught here and turn
 // into false results with a message; after one the writer refuses further
@@ -17,9 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "extract/TextSink.h"
 #include "indexer/IndexerOptions.h"
 #include "indexer/NoiseWordStopper.h"
-#include "indexer/TextSink.h"
 
 class IndexWriter : public TextSink {
   public:
@@ -66,7 +67,11 @@ class IndexWriter : public TextSink {
     uint64_t TextBytes() const { return textBytesTotal_; }
 
   private:
-    void Feed(std::string_view text);
+    // Indexes text in the current segment; newText is false for the overlap
+    // that repeats the end of the segment before.
+    void Feed(std::string_view text, bool newText = true);
+    // Keeps the end of the text fed so far, for the next segment's overlap.
+    void KeepTail(std::string_view text);
     void WriteSegment();
     void NextSegment();
     void StartSegment();
@@ -87,8 +92,10 @@ class IndexWriter : public TextSink {
     std::string title_;
     std::string carry_;   // text after the last word boundary, not yet indexed
     std::string sample_;  // the start of the segment's text, for snippets
+    std::string tail_;    // the end of the text fed so far, for the overlap
     std::size_t segmentBytes_ = 0;
-    int segment_ = 0;  // number of the segment being built
+    std::size_t overlapBytes_ = 0;  // of segmentBytes_, the overlap's
+    int segment_ = 0;               // number of the segment being built
 
     std::size_t documentsSinceCommit_ = 0;
     std::size_t textSinceCommit_ = 0;

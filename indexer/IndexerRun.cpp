@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "indexer/DocumentExtractor.h"
+#include "extract/DocumentExtractor.h"
 #include "indexer/ExitCode.h"
 #include "indexer/FileSource.h"
 #include "indexer/IndexFolder.h"

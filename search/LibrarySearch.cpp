@@ -2,11 +2,13 @@
 
 #include <xapian.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "indexer/IndexSchema.h"
 #include "indexer/LongWordCutter.h"
+#include "search/DocumentSnippet.h"
 #include "search/LibrarySources.h"
 #include "search/QueryStopper.h"
 #include "search/ServerAddress.h"
@@ -25,11 +27,68 @@ std::string Describe(const IndexSource& source) {
     return "index \"" + name + "\"";
 }
 
+// The runs of CJK characters in a query, at least two characters long. Such
+// a run is queried as n-grams, which match wherever its characters stand
+// alone too; a snippet shows the run itself where the text holds it.
+std::vector<std::string> CjkRuns(const std::string& query) {
+    std::vector<std::string> runs;
+    std::string run;
+    std::size_t characters = 0;
+    auto end = [&] {
+        if (characters >= 2) runs.push_back(run);
+        run.clear();
+        characters = 0;
+    };
+    for (Xapian::Utf8Iterator it(query); it != Xapian::Utf8Iterator(); ++it) {
+        if (LongWordCutter::IsCjk(*it)) {
+            Xapian::Unicode::append_utf8(run, *it);
+            ++characters;
+        } else {
+            end();
+        }
+    }
+    end();
+    return runs;
+}
+
+// The part of text around the first place that holds one of runs, about
+// bytes long, cut at whole characters; "" when it holds none. before and
+// after tell whether text goes on on either side.
+std::string AroundRun(const std::string& text, const std::vector<std::string>& runs,
+                      std::size_t bytes, bool& before, bool& after) {
+    std::size_t at = std::string::npos, length = 0;
+    for (const std::string& run : runs) {
+        std::size_t found = text.find(run);
+        if (found < at) {
+            at = found;
+            length = run.size();
+        }
+    }
+    if (at == std::string::npos) return {};
+    auto isContinuation = [&](std::size_t i) {
+        return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    std::size_t margin = bytes > length ? (bytes - length) / 2 : 0;
+    std::size_t start = at > margin ? at - margin : 0;
+    while (start > 0 && isContinuation(start)) --start;
+    // Not from the middle of a word of a spaced script.
+    std::size_t space = text.find(' ', start);
+    if (start > 0 && text[start - 1] != ' ' && space < at) start = space + 1;
+    std::size_t stop = std::min(text.size(), at + length + margin);
+    while (stop < text.size() && isContinuation(stop)) ++stop;
+    before = start > 0;
+    after = stop < text.size();
+    return text.substr(start, stop - start);
+}
+
 }  // namespace
 
 struct LibrarySearch::Impl {
     Xapian::Database database;
     std::vector<std::string> names;  // one per sub-database, in the order added
+    // Per sub-database: its documents' paths are files here (not on a
+    // search server), so a snippet may read them again.
+    std::vector<bool> local;
     std::vector<std::string> warnings;
     std::string stemLanguage = kDefaultStemLanguage;
     // Words some index left out; the query leaves them out too.
@@ -177,6 +236,7 @@ OpenResult LibrarySearch::OpenSources(const std::vector<IndexSource>& sources,
             impl_->TakeSettings(source, index, impl_->names.empty());
             impl_->database.add_database(index);
             impl_->names.push_back(source.name);
+            impl_->local.push_back(IsBlank(source.serverPath));
         } catch (const Xapian::Error& e) {
             impl_->warnings.push_back(Describe(source) +
                                       " could not be read: " + e.get_description());
@@ -229,12 +289,24 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
 
     Xapian::Enquire enquire(database);
     enquire.set_query(parsed);
+    // Only a word of the text can be looked for in a document; a query of
+    // titles, paths or types alone has none.
+    bool textWords = false;
+    for (auto term = parsed.get_terms_begin(); term != parsed.get_terms_end(); ++term) {
+        const std::string& name = *term;
+        // Prefixes are capitals; "Z" marks a stemmed word of the text.
+        std::size_t start = !name.empty() && name[0] == 'Z' ? 1 : 0;
+        if (start < name.size() && !(name[start] >= 'A' && name[start] <= 'Z')) textWords = true;
+    }
     // A long file is indexed as several documents carrying the same path.
     enquire.set_collapse_key(IndexSchema::kValuePath);
     Xapian::MSet mset = enquire.get_mset(0, options.maxHits);
     result.estimatedMatches = mset.get_matches_estimated();
 
     const size_t subCount = names.size();
+    uint64_t readBudget = options.readBytesPerSearch;
+    const std::vector<std::string> cjkRuns =
+        cjkNgrams ? CjkRuns(query) : std::vector<std::string>();
     for (Xapian::MSetIterator it = mset.begin(); it != mset.end(); ++it) {
         Xapian::Document document = it.get_document();
         SearchHit hit;
@@ -252,10 +324,58 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
         // indexes took several times as long as over one index), nor an
         // exhaustive search of the text: the first window holding the matches
         // makes a good snippet at a fifth of the cost.
-        std::string marked =
-            mset.snippet(document.get_data(), options.snippetBytes, stemmer,
-                         cjkNgrams ? Xapian::MSet::SNIPPET_CJK_NGRAM : 0, SnippetText::kStart,
-                         SnippetText::kEnd, SnippetText::kOmit);
+        const unsigned snippetFlags = cjkNgrams ? Xapian::MSet::SNIPPET_CJK_NGRAM : 0;
+        auto makeSnippet = [&](const std::string& text) -> std::string {
+            if (!cjkRuns.empty()) {
+                bool before = false, after = false;
+                std::string around = AroundRun(text, cjkRuns, options.snippetBytes, before, after);
+                if (!around.empty()) {
+                    std::string made =
+                        mset.snippet(around, around.size(), stemmer, snippetFlags,
+                                     SnippetText::kStart, SnippetText::kEnd, SnippetText::kOmit);
+                    if (made.find(SnippetText::kStart) != std::string::npos)
+                        return (before ? SnippetText::kOmit : "") + made +
+                               (after ? SnippetText::kOmit : "");
+                }
+            }
+            std::string made =
+                mset.snippet(text, options.snippetBytes, stemmer, snippetFlags, SnippetText::kStart,
+                             SnippetText::kEnd, SnippetText::kOmit);
+            // A word longer than the index's maximum was indexed and is
+            // queried cut; only the text cut alike shows where it matched.
+            if (made.find(SnippetText::kStart) == std::string::npos && cutLength > 0 &&
+                LongWordCutter::MayHoldLongWord(text, cutLength)) {
+                std::string cut = mset.snippet(
+                    LongWordCutter::Cut(text, cutLength), options.snippetBytes, stemmer,
+                    snippetFlags, SnippetText::kStart, SnippetText::kEnd, SnippetText::kOmit);
+                if (cut.find(SnippetText::kStart) != std::string::npos) made = std::move(cut);
+            }
+            return made;
+        };
+        const std::string sample = document.get_data();
+        std::string marked = makeSnippet(sample);
+        // The sample is only the start of the text: a word further on is
+        // looked for in the document itself, while it can be read. A first
+        // segment whose sample is shorter than a full one held its whole
+        // text, and a file is cut into segments only when one is full: then
+        // there is nothing further to look in.
+        const bool wholeText = sample.size() + 4 < IndexSchema::kSampleBytes &&
+                               document.get_value(IndexSchema::kValueSegment) == "0";
+        if (marked.find(SnippetText::kStart) == std::string::npos && !wholeText && textWords &&
+            local[(*it - 1) % subCount] && readBudget > 0 && options.readBytesPerHit > 0) {
+            uint64_t bytesRead = 0;
+            std::string found = DocumentSnippet::Find(
+                hit.path, std::min(options.readBytesPerHit, readBudget),
+                [&](const std::string& window) {
+                    std::string windowSnippet = makeSnippet(window);
+                    return windowSnippet.find(SnippetText::kStart) == std::string::npos
+                               ? std::string()
+                               : windowSnippet;
+                },
+                bytesRead);
+            readBudget -= std::min(readBudget, bytesRead);
+            if (!found.empty()) marked = std::move(found);
+        }
         hit.snippet = SnippetText::ToPlain(marked, options.highlightStart, options.highlightEnd,
                                            options.omission);
         result.hits.push_back(std::move(hit));

@@ -12,4 +12,10 @@ struct SearchOptions {
     std::string highlightEnd = "]";
     std::string omission = "...";  // put where a snippet cuts the text
     uint32_t snippetBytes = 200;   // rough length of a snippet
+    // A hit whose stored sample holds no query word takes its snippet from
+    // the document itself, read again up to this many bytes of the file;
+    // all the hits of one search read at most readBytesPerSearch together.
+    // 0 reads nothing.
+    uint64_t readBytesPerHit = 16ull * 1024 * 1024;
+    uint64_t readBytesPerSearch = 64ull * 1024 * 1024;
 };

@@ -15,8 +15,8 @@
 #include "indexer/ExitCode.h"
 #include "indexer/IndexSchema.h"
 #include "platform/FileSystem.h"
-#include "tests/indexer/TestDocuments.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 
@@ -189,6 +189,32 @@ TEST_F(IndexerRunTest, LongTextIsSplitIntoSegmentsOfOnePathAndReplacedWhole) {
     EXPECT_EQ(again.get_doccount(), 1u);
     EXPECT_EQ(Find(Index(), "shortword"), (std::vector<Hit>{{big, "big.txt", "text"}}));
     EXPECT_TRUE(Find(Index(), "lastword").empty());
+}
+
+TEST_F(IndexerRunTest, APhraseAcrossASegmentCutIsFoundAndTheFileIsOneHit) {
+    IndexerOptions options;
+    options.segmentTextBytes = 1000;
+    // The first segment ends after "crossing": 10 + 61 * 16 + 9 bytes; the
+    // phrase goes on in the next one.
+    std::string big =
+        dir.write("big.txt", "firstword " + Words("fillerword", 0, 61) + "crossing quasar nebula " +
+                                 Words("fillerword", 100, 180) + "lastword");
+    ASSERT_EQ(Run(Task({big}), options), ExitCode::kBuilt);
+    Xapian::Database db(Index());
+    ASSERT_EQ(db.get_doccount(), 3u);  // 2297 bytes: 1000, 125 + 875, 125 + 422
+    EXPECT_EQ(Find(Index(), "crossing").size(), 2u);  // the cut's side and the overlap
+    EXPECT_EQ(Find(Index(), "firstword").size(), 1u);
+    EXPECT_EQ(Find(Index(), "lastword").size(), 1u);
+
+    Xapian::Enquire enquire(db);
+    std::vector<std::string> words = {"crossing", "quasar", "nebula"};
+    enquire.set_query(Xapian::Query(Xapian::Query::OP_PHRASE, words.begin(), words.end()));
+    enquire.set_collapse_key(IndexSchema::kValuePath);
+    Xapian::MSet mset = enquire.get_mset(0, 10);
+    ASSERT_EQ(mset.size(), 1u);
+    EXPECT_EQ(mset.begin().get_document().get_value(IndexSchema::kValuePath), big);
+    // Every piece of the text is counted once, overlaps or not.
+    EXPECT_EQ(totals.textBytes, TempDir::read(big).size());
 }
 
 TEST_F(IndexerRunTest, EngineOptionsDecideWhichWordsAreIndexed) {

@@ -11,9 +11,9 @@
 #include "environment/CIndexLibrary.h"
 #include "indexer/ExitCode.h"
 #include "indexer/IndexerRun.h"
-#include "tests/indexer/TestDocuments.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "indexer/IndexSchema.h"
 #include "platform/NetworkShares.h"
 #include "platform/Process.h"
-#include "tests/indexer/TestDocuments.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ScopedNetworkSources.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "indexing/CIndexTaskTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
-#include "tests/indexer/TestDocuments.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 

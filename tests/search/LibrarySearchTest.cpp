@@ -374,6 +374,30 @@ TEST_F(LibrarySearchTest, WordsTheIndexerCutAreCutInTheQuery) {
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(SortedPaths(result), c.paths) << c.query;
     }
+    // The snippet marks the long word where it matched: in the text cut alike.
+    SearchResult result = search.Search("supercalifragilisticexpialidocious", all);
+    ASSERT_EQ(result.hits.size(), 1u);
+    EXPECT_EQ(result.hits[0].snippet, "[Supercalifra] budgets for 東京都庁");
+}
+
+TEST_F(LibrarySearchTest, ASnippetShowsACjkRunWhereItStandsWhole) {
+    TestIndex index(dir.file("cjk"));
+    index.CutLongWords();
+    // The characters of the query stand apart near the start; the run
+    // itself comes after much other text.
+    std::string text = "庁舎の都合で休み。";
+    for (int i = 0; i < 20; ++i) text += "filler words here ";
+    text += "明日は東京都庁に行く。";
+    index.Add({"/c/tokyo.txt", "tokyo", text, 1, 1});
+    index.Commit();
+    LibrarySearch search;
+    ASSERT_TRUE(search.Open({{"cjk", dir.file("cjk"), "", ""}}).ok);
+    SearchOptions options;
+    options.snippetBytes = 40;
+    SearchResult result = search.Search("都庁", options);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.hits.size(), 1u);
+    EXPECT_EQ(result.hits[0].snippet, "...明日は東京[都][庁]に行く...");
 }
 
 TEST_F(LibrarySearchTest, IndexWithoutStemmingIsSearchedUnstemmed) {

@@ -20,6 +20,7 @@ struct TestFile {
     double mtime = 0;
     std::string type = IndexSchema::kTypeText;
     int segment = 0;
+    std::string sample = "";  // the stored sample when it is not the whole text
 };
 
 class TestIndex {
@@ -96,7 +97,7 @@ class TestIndex {
         document.add_value(IndexSchema::kValueModified, Xapian::sortable_serialise(file.mtime));
         document.add_value(IndexSchema::kValueSegment, std::to_string(file.segment));
         document.add_value(IndexSchema::kValueType, file.type);
-        document.set_data(file.text);
+        document.set_data(file.sample.empty() ? file.text : file.sample);
         db_.replace_document(unique, document);
         return *this;
     }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "indexer/TextSink.h"
+#include "extract/TextSink.h"
 
 class PdfExtractor {
   public:

@@ -1,13 +1,13 @@
 // PDF text as a reader follows it: columns one after the other, words
 // broken at a line end joined again.
-#include "indexer/PdfExtractor.h"
+#include "extract/PdfExtractor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/indexer/TestDocuments.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 

@@ -11,11 +11,12 @@
 // thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
-#include "indexer/TextSink.h"
+#include "extract/TextSink.h"
 
 class MarkupTextExtractor {
   public:
@@ -37,6 +38,14 @@ class MarkupTextExtractor {
     // that name is body text, each one set apart from the next: a sheet part
     // gives its inline strings, not the numbers and formulas around them.
     void SetOnlyWithin(std::string name) { onlyWithin_ = std::move(name); }
+
+    // The value of attribute (lower case, with its prefix) of every start tag
+    // of element is text too, a line of its own: the sheet names of a
+    // spreadsheet are attributes of its tables.
+    void SetAttributeText(std::string element, std::string attribute) {
+        attributeElement_ = std::move(element);
+        attribute_ = std::move(attribute);
+    }
 
     // The next piece of the document, well-formed UTF-8.
     void Feed(std::string_view utf8);
@@ -60,6 +69,10 @@ class MarkupTextExtractor {
     void Step(char c);
     void OnTagEnd();
     void OnEntityEnd();
+    // The text an entity or character reference (name without & and ;)
+    // stands for; none when it is not one.
+    std::optional<std::string> Resolve(const std::string& name) const;
+    void EmitAttributeText();
     void Emit(char c);
     void Emit(std::string_view text);
     void Break(char kind);
@@ -71,6 +84,9 @@ class MarkupTextExtractor {
     bool bodyText_ = true;
     std::string onlyWithin_;
     int withinDepth_ = 0;
+    std::string attributeElement_;
+    std::string attribute_;
+    std::string tagRest_;  // what follows the name in a tag of attributeElement_
 
     std::unordered_set<std::string> lineElements_;
     std::unordered_set<std::string> spaceElements_;

@@ -1,4 +1,4 @@
-#include "indexer/ZipOfficeExtractor.h"
+#include "extract/ZipOfficeExtractor.h"
 
 #include <zip.h>
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
+#include "extract/MarkupTextExtractor.h"
+#include "extract/TextDecoder.h"
 #include "indexer/IndexSchema.h"
-#include "indexer/MarkupTextExtractor.h"
-#include "indexer/TextDecoder.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -36,6 +36,20 @@ long NumberIn(std::string_view name) {
     while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1]))) --start;
     if (start == end) return 0;
     return std::strtol(std::string(name.substr(start, end - start)).c_str(), nullptr, 10);
+}
+
+// Parts beside the main ones that hold text a user sees: the comments of
+// workbooks and presentations (legacy, threaded and modern), and the charts
+// and diagrams of every kind of document.
+bool IsFurtherTextPart(std::string_view name) {
+    if (!EndsWith(name, ".xml")) return false;
+    for (std::string_view prefix :
+         {"xl/comments", "xl/threadedComments/", "ppt/comments/", "word/charts/chart",
+          "xl/charts/chart", "ppt/charts/chart", "word/diagrams/data", "xl/diagrams/data",
+          "ppt/diagrams/data"}) {
+        if (StartsWith(name, prefix)) return true;
+    }
+    return false;
 }
 
 struct Part {
@@ -72,8 +86,8 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
     std::vector<Part> bodyParts;
     zip_int64_t titlePart = -1;
     bool contentTypes = false;
-    zip_int64_t odfContent = -1, odfMeta = -1, odfStyles = -1, workbook = -1;
-    std::vector<Part> slides, notes, sheets;
+    zip_int64_t odfContent = -1, odfMeta = -1, odfStyles = -1, odfMimeType = -1, workbook = -1;
+    std::vector<Part> slides, notes, sheets, more, odfObjects;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (raw == nullptr) continue;
@@ -83,6 +97,7 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
         if (name == "content.xml") odfContent = i;
         if (name == "meta.xml") odfMeta = i;
         if (name == "styles.xml") odfStyles = i;
+        if (name == "mimetype") odfMimeType = i;
         if (name == "xl/workbook.xml") workbook = i;
         if (name == "word/document.xml" || name == "word/footnotes.xml" ||
             name == "word/endnotes.xml" || name == "word/comments.xml" ||
@@ -96,6 +111,9 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
             slides.push_back({std::string(name), i});
         if (StartsWith(name, "ppt/notesSlides/notesSlide") && EndsWith(name, ".xml"))
             notes.push_back({std::string(name), i});
+        if (IsFurtherTextPart(name)) more.push_back({std::string(name), i});
+        if (StartsWith(name, "Object ") && EndsWith(name, "/content.xml"))
+            odfObjects.push_back({std::string(name), i});
     }
     auto byNumber = [](const Part& a, const Part& b) {
         return NumberIn(a.name) < NumberIn(b.name);
@@ -103,6 +121,16 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
     std::sort(slides.begin(), slides.end(), byNumber);
     std::sort(notes.begin(), notes.end(), byNumber);
     std::sort(sheets.begin(), sheets.end(), byNumber);
+    std::sort(odfObjects.begin(), odfObjects.end(), [](const Part& a, const Part& b) {
+        return std::strtol(a.name.c_str() + 7, nullptr, 10) <
+               std::strtol(b.name.c_str() + 7, nullptr, 10);
+    });
+    std::sort(more.begin(), more.end(), [](const Part& a, const Part& b) {
+        std::string_view x(a.name), y(b.name);
+        std::string_view xFolder = x.substr(0, x.rfind('/')), yFolder = y.substr(0, y.rfind('/'));
+        if (xFolder != yFolder) return xFolder < yFolder;
+        return NumberIn(x) < NumberIn(y);
+    });
     // The main document first, then its other parts in archive order.
     std::sort(bodyParts.begin(), bodyParts.end(),
               [](const Part& a, const Part& b) { return a.index < b.index; });
@@ -111,6 +139,7 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
     if (main != bodyParts.end()) std::rotate(bodyParts.begin(), main, main + 1);
     bodyParts.insert(bodyParts.end(), slides.begin(), slides.end());
     bodyParts.insert(bodyParts.end(), notes.begin(), notes.end());
+    bodyParts.insert(bodyParts.end(), more.begin(), more.end());
 
     // A workbook whose cells all hold their text inline has no shared strings.
     if (contentTypes && (!bodyParts.empty() || !sheets.empty() || workbook >= 0)) {
@@ -140,6 +169,8 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
                 return ExtractResult::Skip("damaged office document: cannot read " + part.name);
             }
         }
+        if (titlePart >= 0 && !ReadProperties(archive.get(), titlePart, sink, budget, overBudget))
+            return tooLarge();
         return ExtractResult::Ok();
     }
     if (odfContent >= 0) {
@@ -148,7 +179,12 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
         if (odfMeta >= 0)
             ReadPart(archive.get(), odfMeta, sink, false, "dc:title", budget, overBudget);
         if (overBudget) return tooLarge();
-        if (!ReadPart(archive.get(), odfContent, sink, true, nullptr, budget, overBudget)) {
+        // A spreadsheet's sheet names are attributes of its tables.
+        const bool spreadsheet =
+            odfMimeType >= 0 &&
+            ReadSmallPart(archive.get(), odfMimeType, 256).find("spreadsheet") != std::string::npos;
+        if (!ReadPart(archive.get(), odfContent, sink, true, nullptr, budget, overBudget, nullptr,
+                      spreadsheet)) {
             if (overBudget) return tooLarge();
             return ExtractResult::Skip("damaged office document: cannot read content.xml");
         }
@@ -158,6 +194,16 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
             if (overBudget) return tooLarge();
             return ExtractResult::Skip("damaged office document: cannot read styles.xml");
         }
+        // Embedded objects (charts, formulas, drawings) keep their own text.
+        for (const Part& part : odfObjects) {
+            if (sink.Stopped()) break;
+            if (!ReadPart(archive.get(), part.index, sink, true, nullptr, budget, overBudget)) {
+                if (overBudget) return tooLarge();
+                return ExtractResult::Skip("damaged office document: cannot read " + part.name);
+            }
+        }
+        if (odfMeta >= 0 && !ReadProperties(archive.get(), odfMeta, sink, budget, overBudget))
+            return tooLarge();
         return ExtractResult::Ok();
     }
     return ExtractResult::Ok();
@@ -165,7 +211,7 @@ ExtractResult ZipOfficeExtractor::Extract(const std::string& path, TextSink& sin
 
 bool ZipOfficeExtractor::ReadPart(void* archive, long long index, TextSink& sink, bool bodyText,
                                   const char* titleElement, uint64_t& budget, bool& overBudget,
-                                  const char* onlyWithin) {
+                                  const char* onlyWithin, bool sheetNames) {
     zip_file_t* file =
         zip_fopen_index(static_cast<zip_t*>(archive), static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr) return false;
@@ -173,6 +219,7 @@ bool ZipOfficeExtractor::ReadPart(void* archive, long long index, TextSink& sink
     markup.SetBodyText(bodyText);
     markup.SetTitleElement(titleElement != nullptr ? titleElement : "");
     if (onlyWithin != nullptr) markup.SetOnlyWithin(onlyWithin);
+    if (sheetNames) markup.SetAttributeText("table:table", "table:name");
     if (bodyText) SeparatePart(sink);
     TextDecoder decoder;
     decoder.Open("UTF-8");
@@ -275,6 +322,56 @@ bool ZipOfficeExtractor::ReadSheetNames(void* archive, long long index, TextSink
     names.Feed(decoded);
     names.Finish();
     return true;
+}
+
+bool ZipOfficeExtractor::ReadProperties(void* archive, long long index, TextSink& sink,
+                                        uint64_t& budget, bool& overBudget) {
+    // A properties part holds a few short values; past this it is not read.
+    constexpr std::size_t kMaxPropertiesBytes = 1024 * 1024;
+    std::string xml = ReadSmallPart(archive, index, kMaxPropertiesBytes);
+    if (xml.size() > budget) {
+        budget = 0;
+        overBudget = true;
+        return false;
+    }
+    budget -= xml.size();
+    std::string text;
+    TextDecoder decoder;
+    decoder.Open("UTF-8");
+    decoder.Decode(xml.data(), xml.size(), text);
+    decoder.Finish(text);
+    // The same elements in docProps/core.xml and meta.xml. Only those the
+    // part holds are read, so no empty part is set apart.
+    for (const char* element : {"dc:subject", "dc:description", "cp:keywords", "meta:keyword"}) {
+        std::size_t at = text.find(std::string("<") + element);
+        std::size_t after = at == std::string::npos ? at : at + 1 + std::strlen(element);
+        if (after == std::string::npos || after >= text.size() ||
+            (text[after] != '>' && text[after] != ' '))
+            continue;
+        SeparatePart(sink);
+        MarkupTextExtractor markup(MarkupTextExtractor::Mode::Office, sink);
+        markup.SetOnlyWithin(element);
+        markup.Feed(text);
+        markup.Finish();
+    }
+    return true;
+}
+
+std::string ZipOfficeExtractor::ReadSmallPart(void* archive, long long index,
+                                              std::size_t maxBytes) {
+    zip_file_t* file =
+        zip_fopen_index(static_cast<zip_t*>(archive), static_cast<zip_uint64_t>(index), 0);
+    if (file == nullptr) return {};
+    std::string data(maxBytes, '\0');
+    std::size_t size = 0;
+    while (size < maxBytes) {
+        zip_int64_t n = zip_fread(file, data.data() + size, maxBytes - size);
+        if (n <= 0) break;
+        size += static_cast<std::size_t>(n);
+    }
+    zip_fclose(file);
+    data.resize(size);
+    return data;
 }
 
 void ZipOfficeExtractor::SeparatePart(TextSink& sink) {

@@ -1,4 +1,4 @@
-#include "indexer/MarkupTextExtractor.h"
+#include "extract/MarkupTextExtractor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +12,8 @@ namespace {
 constexpr std::size_t kFlushBytes = 64 * 1024;
 constexpr std::size_t kMaxTitleBytes = 2048;
 constexpr std::size_t kMaxNameBytes = 64;
+// An attribute whose value is text is read from this much of its tag.
+constexpr std::size_t kMaxAttributeBytes = 4096;
 
 struct NamedEntity {
     std::string_view name;
@@ -110,18 +112,11 @@ MarkupTextExtractor::MarkupTextExtractor(Mode mode, TextSink& sink) : mode_(mode
         case Mode::Xml:
             break;
         case Mode::Office:
-            lineElements_ = {"w:p",
-                             "w:br",
-                             "w:cr",
-                             "a:p",
-                             "a:br",
-                             "text:p",
-                             "text:h",
-                             "text:line-break",
-                             "si",
-                             "table:table-cell",
-                             "text:list-item",
-                             "w:tc"};
+            lineElements_ = {"w:p", "w:br", "w:cr", "a:p", "a:br", "text:p", "text:h",
+                             "text:line-break", "si", "table:table-cell", "text:list-item", "w:tc",
+                             // Comments of presentations and workbooks, the
+                             // values of charts.
+                             "p:text", "author", "comment", "text", "c:v"};
             spaceElements_ = {"w:tab", "text:s", "text:tab", "a:tab"};
             // Field codes, deleted text, and the literal parts of number
             // formats that ODF keeps beside the headers in its styles.
@@ -219,6 +214,7 @@ void MarkupTextExtractor::Step(char c) {
 
         case State::TagOpen:
             tagName_.clear();
+            tagRest_.clear();
             nameDone_ = false;
             quote_ = 0;
             lastTagChar_ = 0;
@@ -245,6 +241,10 @@ void MarkupTextExtractor::Step(char c) {
             return;
 
         case State::Tag:
+            if (nameDone_ && !closing_ && !attributeElement_.empty() &&
+                tagName_ == attributeElement_ && (c != '>' || quote_ != 0) &&
+                tagRest_.size() < kMaxAttributeBytes)
+                tagRest_.push_back(c);
             if (quote_ != 0) {
                 if (c == quote_) quote_ = 0;
                 return;
@@ -339,6 +339,7 @@ void MarkupTextExtractor::Step(char c) {
 void MarkupTextExtractor::OnTagEnd() {
     bool selfClosing = !closing_ && lastTagChar_ == '/';
     const std::string& name = tagName_;
+    if (!closing_ && !attributeElement_.empty() && name == attributeElement_) EmitAttributeText();
     if (!titleElement_.empty() && name == titleElement_) {
         if (closing_ && inTitle_) {
             inTitle_ = false;
@@ -389,9 +390,20 @@ void MarkupTextExtractor::OnTagEnd() {
 }
 
 void MarkupTextExtractor::OnEntityEnd() {
+    std::optional<std::string> text = Resolve(entity_);
+    if (!text) {
+        Emit('&');
+        Emit(entity_);
+        Emit(';');
+        return;
+    }
+    Emit(*text);
+}
+
+std::optional<std::string> MarkupTextExtractor::Resolve(const std::string& name) const {
     char32_t code = 0;
-    if (!entity_.empty() && entity_[0] == '#') {
-        const char* digits = entity_.c_str() + 1;
+    if (!name.empty() && name[0] == '#') {
+        const char* digits = name.c_str() + 1;
         int base = 10;
         if (*digits == 'x' || *digits == 'X') {
             base = 16;
@@ -404,20 +416,55 @@ void MarkupTextExtractor::OnEntityEnd() {
             code = valid ? static_cast<char32_t>(value) : U'\uFFFD';
         }
     } else if (mode_ == Mode::Html) {
-        code = LookUp(entity_, std::begin(kHtmlEntities), std::end(kHtmlEntities));
+        code = LookUp(name, std::begin(kHtmlEntities), std::end(kHtmlEntities));
     } else {
-        code = LookUp(entity_, std::begin(kXmlEntities), std::end(kXmlEntities));
+        code = LookUp(name, std::begin(kXmlEntities), std::end(kXmlEntities));
     }
-    if (code == 0) {
-        Emit('&');
-        Emit(entity_);
-        Emit(';');
-        return;
-    }
+    if (code == 0) return std::nullopt;
     // A no-break space separates words like any other.
     if (code == 0xA0 || code == 0x2002 || code == 0x2003 || code == 0x2009) code = ' ';
-    if (code == 0xAD) return;  // a soft hyphen is invisible inside a word
+    if (code == 0xAD) return std::string();  // a soft hyphen is invisible inside a word
     std::string bytes;
     CodePoint::AppendUtf8(bytes, static_cast<uint32_t>(code));
-    Emit(bytes);
+    return bytes;
+}
+
+void MarkupTextExtractor::EmitAttributeText() {
+    // tagRest_ holds the attributes as written: name="value" pairs.
+    std::string_view rest(tagRest_);
+    std::size_t at = 0;
+    while (at < rest.size()) {
+        while (at < rest.size() && (IsSpace(rest[at]) || rest[at] == '/')) ++at;
+        std::size_t nameStart = at;
+        while (at < rest.size() && rest[at] != '=' && !IsSpace(rest[at])) ++at;
+        std::string name(rest.substr(nameStart, at - nameStart));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        while (at < rest.size() && IsSpace(rest[at])) ++at;
+        if (at >= rest.size() || rest[at] != '=') continue;
+        ++at;
+        while (at < rest.size() && IsSpace(rest[at])) ++at;
+        if (at >= rest.size() || (rest[at] != '"' && rest[at] != '\'')) return;
+        char quote = rest[at++];
+        std::size_t close = rest.find(quote, at);
+        if (close == std::string_view::npos) return;
+        if (name == attribute_) {
+            std::string_view value = rest.substr(at, close - at);
+            Break('\n');
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                std::size_t semi = value[i] == '&' ? value.find(';', i) : std::string_view::npos;
+                std::optional<std::string> text;
+                if (semi != std::string_view::npos && semi - i <= 33)
+                    text = Resolve(std::string(value.substr(i + 1, semi - i - 1)));
+                if (text) {
+                    Emit(*text);
+                    i = semi;
+                } else {
+                    Emit(value[i]);
+                }
+            }
+            Break('\n');
+            return;
+        }
+        at = close + 1;
+    }
 }

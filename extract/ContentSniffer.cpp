@@ -1,10 +1,10 @@
-#include "indexer/ContentSniffer.h"
+#include "extract/ContentSniffer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-#include "indexer/CharsetDetector.h"
+#include "extract/CharsetDetector.h"
 
 namespace {
 

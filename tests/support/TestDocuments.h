@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "indexer/TextSink.h"
+#include "extract/TextSink.h"
 #include "indexing/CIndexTaskTable.h"
 
 class CaptureSink : public TextSink {

@@ -14,10 +14,11 @@ class CharsetDetector {
     static std::string Detect(std::string_view sample, bool markup);
 
     // "UTF-16LE" or "UTF-16BE" for a sample that reads as UTF-16 text of that
-    // byte order without a byte-order mark, "" otherwise. Only text that is
-    // at least half ASCII is recognised (then every other byte is NUL), and
-    // only when every code unit is a character a text holds: binary data
-    // with NUL bytes has NUL or control units, or broken surrogate pairs.
+    // byte order without a byte-order mark, "" otherwise. Every code unit
+    // must be a character a text holds (binary data with NUL bytes has NUL
+    // or control units, or broken surrogate pairs). Text that is not mostly
+    // ASCII must also show the byte pattern of a script: some ASCII units,
+    // and high bytes that take far fewer values than the low bytes.
     static std::string Utf16WithoutMark(std::string_view sample);
 
     // The length of a byte-order mark at the start of text (0 when none).

@@ -1,11 +1,11 @@
-#include "indexer/MarkupTextExtractor.h"
+#include "extract/MarkupTextExtractor.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "tests/indexer/TestDocuments.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 

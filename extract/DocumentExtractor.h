@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "indexer/ContentSniffer.h"
-#include "indexer/PdfExtractor.h"
-#include "indexer/TextSink.h"
-#include "indexer/ZipOfficeExtractor.h"
+#include "extract/ContentSniffer.h"
+#include "extract/PdfExtractor.h"
+#include "extract/TextSink.h"
+#include "extract/ZipOfficeExtractor.h"
 
 class DocumentExtractor {
   public:

@@ -1,4 +1,4 @@
-#include "indexer/CharsetDetector.h"
+#include "extract/CharsetDetector.h"
 
 #include <uchardet.h>
 
@@ -31,37 +31,74 @@ bool IsKnown(const std::string& charset) {
 
 namespace {
 
-// True when the sample reads as mostly-ASCII UTF-16 text in the byte order
-// given; a last odd byte or a pair cut by the end of the sample is ignored.
-bool ReadsAsUtf16(std::string_view sample, bool littleEndian) {
-    std::size_t units = sample.size() / 2;
-    if (units < 2) return false;
+// What reading a sample as UTF-16 in one byte order found: whether every
+// code unit is one a text holds, and how many of them are ASCII.
+struct Utf16Reading {
+    bool plausible = false;
     std::size_t ascii = 0;
+};
+
+// Reads the sample as UTF-16 text in the byte order given; a last odd byte
+// or a pair cut by the end of the sample is ignored. Text that is at least
+// half ASCII is plausible when every unit is a text character. Text in
+// another script must show more: enough units to judge, some ASCII (the
+// spaces, digits and line ends every text has, so a file without NUL bytes
+// is never taken for UTF-16), few private-use characters, and the pattern of
+// a script: its high bytes take few values (Greek is all 0x03, Cyrillic
+// 0x04, Japanese some dozens) while its low bytes take many. Binary data
+// spreads both bytes alike.
+Utf16Reading ReadAsUtf16(std::string_view sample, bool littleEndian) {
+    Utf16Reading reading;
+    std::size_t units = sample.size() / 2;
+    if (units < 2) return reading;
+    std::size_t ascii = 0;
+    std::size_t privateUse = 0;
     bool wantLow = false;  // a high surrogate waits for its low one
+    bool highSeen[256] = {};
+    bool lowSeen[256] = {};
     for (std::size_t i = 0; i < units; ++i) {
         unsigned char first = static_cast<unsigned char>(sample[2 * i]);
         unsigned char second = static_cast<unsigned char>(sample[2 * i + 1]);
         unsigned unit = littleEndian ? first | (second << 8) : (first << 8) | second;
         bool low = Utf8::IsLowSurrogate(unit);
-        if (wantLow != low) return false;
+        if (wantLow != low) return reading;
         wantLow = Utf8::IsHighSurrogate(unit);
         if (unit < 0x20) {
-            if (unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f') return false;
+            if (unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f') return reading;
             ++ascii;
         } else if (unit < 0x7F) {
             ++ascii;
         } else if (unit == 0xFFFE || unit == 0xFFFF || (unit >= 0x7F && unit < 0xA0)) {
-            return false;
+            return reading;
+        } else {
+            if (unit >= 0xE000 && unit <= 0xF8FF) ++privateUse;
+            highSeen[unit >> 8] = true;
         }
+        lowSeen[unit & 0xFF] = true;
     }
-    return ascii * 2 >= units;
+    reading.ascii = ascii;
+    if (ascii * 2 >= units) {
+        reading.plausible = true;
+        return reading;
+    }
+    constexpr std::size_t kMinUnits = 16;
+    if (units < kMinUnits || ascii == 0 || privateUse * 64 > units) return reading;
+    std::size_t highValues = 0, lowValues = 0;
+    for (int b = 0; b < 256; ++b) {
+        highValues += highSeen[b] ? 1 : 0;
+        lowValues += lowSeen[b] ? 1 : 0;
+    }
+    reading.plausible = highValues * 2 <= lowValues + 8;
+    return reading;
 }
 
 }  // namespace
 
 std::string CharsetDetector::Utf16WithoutMark(std::string_view sample) {
-    if (ReadsAsUtf16(sample, true)) return "UTF-16LE";
-    if (ReadsAsUtf16(sample, false)) return "UTF-16BE";
+    Utf16Reading little = ReadAsUtf16(sample, true);
+    Utf16Reading big = ReadAsUtf16(sample, false);
+    if (little.plausible && (!big.plausible || little.ascii >= big.ascii)) return "UTF-16LE";
+    if (big.plausible) return "UTF-16BE";
     return "";
 }
 

@@ -1,4 +1,4 @@
-#include "indexer/TextDecoder.h"
+#include "extract/TextDecoder.h"
 
 #include <string_view>
 

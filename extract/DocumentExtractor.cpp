@@ -1,13 +1,13 @@
-#include "indexer/DocumentExtractor.h"
+#include "extract/DocumentExtractor.h"
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
-#include "indexer/CharsetDetector.h"
+#include "extract/CharsetDetector.h"
+#include "extract/MarkupTextExtractor.h"
+#include "extract/TextDecoder.h"
 #include "indexer/IndexSchema.h"
-#include "indexer/MarkupTextExtractor.h"
-#include "indexer/TextDecoder.h"
 #include "platform/FileSystem.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "indexer/PdfExtractor.h"
+#include "extract/PdfExtractor.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "indexer/TextDecoder.h"
+#include "extract/TextDecoder.h"
 
 namespace {
 

@@ -1,0 +1,71 @@
+#include "search/DocumentSnippet.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "extract/DocumentExtractor.h"
+#include "extract/TextSink.h"
+
+namespace {
+
+// Collects the text in windows and tests each one as it fills.
+class WindowSink : public TextSink {
+  public:
+    WindowSink(const DocumentSnippet::WindowTest& test, uint64_t maxBytes)
+        : test_(test), maxBytes_(maxBytes) {}
+
+    void Type(std::string_view) override {}
+    void Title(std::string_view) override {}
+    void Text(std::string_view utf8) override {
+        textBytes_ += utf8.size();
+        if (!found_.empty()) return;
+        window_.append(utf8);
+        if (window_.size() >= DocumentSnippet::kWindowBytes) TestWindow();
+    }
+    bool Stopped() const override { return !found_.empty() || BytesRead() > maxBytes_; }
+
+    void SetBytesRead(uint64_t bytes) { bytesRead_ = bytes; }
+    // The bytes of the file read, as the extractor reports them; the text
+    // it gave stands in where it reports none (PDF, office documents).
+    uint64_t BytesRead() const { return std::max(bytesRead_, textBytes_); }
+
+    // Tests what is left at the end of the text.
+    std::string Finish() {
+        if (found_.empty() && !window_.empty()) TestWindow();
+        return found_;
+    }
+
+  private:
+    void TestWindow() {
+        found_ = test_(window_);
+        if (!found_.empty()) return;
+        if (window_.size() <= DocumentSnippet::kOverlapBytes) return;
+        // Keep the last words for the next window, from a word's start.
+        std::size_t from = window_.size() - DocumentSnippet::kOverlapBytes;
+        std::size_t space = window_.find_first_of(" \t\r\n", from);
+        window_.erase(0, space == std::string::npos ? window_.size() : space + 1);
+    }
+
+    const DocumentSnippet::WindowTest& test_;
+    uint64_t maxBytes_;
+    uint64_t bytesRead_ = 0;
+    uint64_t textBytes_ = 0;
+    std::string window_;
+    std::string found_;
+};
+
+}  // namespace
+
+std::string DocumentSnippet::Find(const std::string& path, uint64_t maxBytes,
+                                  const WindowTest& test, uint64_t& bytesRead) {
+    WindowSink sink(test, maxBytes);
+    DocumentExtractor extractor;
+    extractor.SetProgress([&sink](int64_t bytes) {
+        if (bytes > 0) sink.SetBytesRead(static_cast<uint64_t>(bytes));
+    });
+    std::string typeName;
+    ExtractResult result = extractor.Extract(path, sink, typeName);
+    bytesRead = sink.BytesRead();
+    if (!result.ok) return {};
+    return sink.Finish();
+}

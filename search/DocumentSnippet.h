@@ -1,0 +1,35 @@
+// DocumentSnippet: reads a document again, through the same extractors the
+// indexer uses, to find a window of its text that holds a query word. A hit
+// whose stored sample (the start of its text) holds none of the words gets
+// its snippet from the document itself this way, while the file can still
+// be read. The work is bounded: reading stops at the first window that
+// holds a word, and after a given number of bytes of the file. Stateless;
+// any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class DocumentSnippet {
+  public:
+    // Asked for each window of text in turn: the snippet made from it when
+    // it holds a query word, "" otherwise.
+    using WindowTest = std::function<std::string(const std::string& window)>;
+
+    // The text of a window: enough for a snippet around a word, and for the
+    // snippet maker to choose among several.
+    static constexpr std::size_t kWindowBytes = 64 * 1024;
+    // Each window repeats this much of the one before, so a word the window
+    // cut is whole in the next.
+    static constexpr std::size_t kOverlapBytes = 1024;
+
+    // Reads the file at path and returns the first snippet that test makes,
+    // or "" when the file cannot be read, holds no query word, or none was
+    // found in the first maxBytes bytes of the file or of its text (reading
+    // stops at the end of the piece or page in which it passes them).
+    // bytesRead receives how many bytes were read, of the file or of its
+    // text, whichever is more.
+    static std::string Find(const std::string& path, uint64_t maxBytes, const WindowTest& test,
+                            uint64_t& bytesRead);
+};
