@@ -1,14 +1,17 @@
 // IndexWriter: writes documents into one Xapian database in the layout of
 // IndexSchema. The run opens it, then for each file calls BeginFile, lets an
-// extractor deliver the file's text (IndexWriter is the TextSink), and ends
-// with EndFile, or AbandonFile when the file is given up. Text is indexed as
-// it arrives, a file whose text outgrows the segment size continues in a
-// further document of the same path (which opens with the last words of the
-// one before, so a phrase across the cut is found), and the database is committed in
-// batches (each batch one Xapian transaction, so a stop can drop the batch in
-// hand at once), so memory stays bounded. Xapian errors are caught here and turn
-// into false results with a message; after one the writer refuses further
-// work. Owned by the run; one thread.
+// extractor deliver the file's text (IndexWriter is the TextSink, and its
+// DocumentBuilder makes the documents), and ends with EndFile, or
+// AbandonFile when the file is given up. Text is indexed as it arrives, a
+// file whose text outgrows the segment size continues in a further document
+// of the same path (which opens with the last words of the one before, so a
+// phrase across the cut is found), and the database is committed in batches (each batch one
+// Xapian transaction, so a stop can drop the batch in hand at once), so
+// memory stays bounded. A run that builds documents on other threads hands
+// their segments to Put and ends each file with EndSegments or DropSegments
+// instead. Xapian errors are caught here and turn into false results with a
+// message; after one the writer refuses further work. Owned by the run; one
+// thread.
 #pragma once
 
 #include <xapian.h>
@@ -19,8 +22,8 @@
 #include <string>
 
 #include "extract/TextSink.h"
+#include "indexer/DocumentBuilder.h"
 #include "indexer/IndexerOptions.h"
-#include "indexer/NoiseWordStopper.h"
 
 class IndexWriter : public TextSink {
   public:
@@ -47,6 +50,14 @@ class IndexWriter : public TextSink {
     // Drops what was written of the current file.
     bool AbandonFile(std::string& error);
 
+    // The same steps for documents built elsewhere: writes one segment;
+    // ends the file at path that came to segments documents (removing the
+    // further segments an earlier version had); removes the first segments
+    // documents of a file given up. False (with the reason) after a failure.
+    bool Put(DocumentBuilder::Segment&& segment, std::string& error);
+    bool EndSegments(const std::string& path, int segments, std::string& error);
+    bool DropSegments(const std::string& path, int segments, std::string& error);
+
     // Makes the documents written so far durable.
     bool Commit(std::string& error);
     // Commits and closes; the writer cannot be used afterwards.
@@ -57,50 +68,30 @@ class IndexWriter : public TextSink {
     void Discard() noexcept;
 
     // TextSink
-    void Type(std::string_view typeName) override { type_ = typeName; }
-    void Title(std::string_view utf8) override;
+    void Type(std::string_view typeName) override { builder_.Type(typeName); }
+    void Title(std::string_view utf8) override { builder_.Title(utf8); }
     void Text(std::string_view utf8) override;
     bool Stopped() const override;
 
-    int SegmentsOfFile() const { return segment_; }
     uint64_t DocumentsWritten() const { return documentsWritten_; }
-    uint64_t TextBytes() const { return textBytesTotal_; }
+    // The text fed through this writer as a TextSink.
+    uint64_t TextBytes() const { return builder_.TextBytes(); }
 
   private:
-    // Indexes text in the current segment; newText is false for the overlap
-    // that repeats the end of the segment before.
-    void Feed(std::string_view text, bool newText = true);
-    // Keeps the end of the text fed so far, for the next segment's overlap.
-    void KeepTail(std::string_view text);
-    void WriteSegment();
-    void NextSegment();
-    void StartSegment();
+    void Write(DocumentBuilder::Segment&& segment);
     void CommitIfDue();
     void Fail(const Xapian::Error& e);
+    void TakeBuilderFailure();
 
     IndexerOptions options_;
     std::function<bool()> stopRequested_;
-    NoiseWordStopper stopper_;
     std::unique_ptr<Xapian::WritableDatabase> db_;
-    Xapian::TermGenerator generator_;
-    Xapian::Document document_;
-
-    std::string path_;
-    int64_t size_ = 0;
-    int64_t modified_ = 0;
-    std::string type_;
-    std::string title_;
-    std::string carry_;   // text after the last word boundary, not yet indexed
-    std::string sample_;  // the start of the segment's text, for snippets
-    std::string tail_;    // the end of the text fed so far, for the overlap
-    std::size_t segmentBytes_ = 0;
-    std::size_t overlapBytes_ = 0;  // of segmentBytes_, the overlap's
-    int segment_ = 0;               // number of the segment being built
+    DocumentBuilder builder_;
+    std::string path_;  // of the file the builder works on
 
     std::size_t documentsSinceCommit_ = 0;
     std::size_t textSinceCommit_ = 0;
     uint64_t documentsWritten_ = 0;
-    uint64_t textBytesTotal_ = 0;
     bool failed_ = false;
     bool inTransaction_ = false;
     int lockWaits_ = 0;

@@ -20,6 +20,10 @@ struct IndexerOptions {
     // 0600); when false they follow the creation mask like other files.
     bool privateIndexes = true;
 
+    // Threads that read files and build their documents while the run's
+    // own thread writes them; 1 does all of it on the run's thread.
+    unsigned threads = 1;
+
     // A file's text beyond this many bytes starts another document.
     std::size_t segmentTextBytes = IndexSchema::kSegmentTextBytes;
     // The database is committed after this many documents or this much text.

@@ -3,13 +3,13 @@
 #include <xapian.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <chrono>
 #include <new>
 
 #include "extract/DocumentExtractor.h"
 #include "indexer/ExitCode.h"
 #include "indexer/FileSource.h"
+#include "indexer/FileWorkers.h"
 #include "indexer/IndexFolder.h"
 #include "indexer/IndexWriter.h"
 #include "indexer/SkipReport.h"
@@ -25,6 +25,18 @@ IndexerRun::IndexerRun(const IndexTask& task, const IndexerOptions& options,
       stopRequested_(std::move(stopRequested)),
       log_(log),
       showTitle_(std::move(showTitle)) {}
+
+// What a pass over the files works with and comes to.
+struct IndexerRun::Pass {
+    FileSource& source;
+    IndexWriter& writer;
+    SkipReport& skipped;
+    ProgressTitle& progress;
+    uint64_t totalBytes;
+    bool stopped = false;
+    uint64_t doneBytes = 0;  // of the files read
+    uint64_t textBytes = 0;  // extracted on other threads
+};
 
 int IndexerRun::Fail(int code, const std::string& message) {
     message_ = message;
@@ -119,70 +131,13 @@ int IndexerRun::Build() {
     }
     source.Rewind();
 
-    DocumentExtractor extractor;
-    uint64_t doneBytes = 0;
-    uint64_t fileBytes = 0;  // of the file in hand
-    extractor.SetProgress([&](int64_t read) {
-        uint64_t within = read > 0 ? static_cast<uint64_t>(read) : 0;
-        progress.Update(doneBytes + std::min(within, fileBytes), totalBytes);
-    });
-    bool stopped = false;
-    std::string typeName;
-    while (source.Next(entry)) {
-        if (stopRequested_()) {
-            stopped = true;
-            break;
-        }
-        if (entry.excluded) {
-            ++totals_.excluded;
-            log_.Line("Excluded " + entry.path);
-            continue;
-        }
-        std::string reason;
-        if (FileSystem::Stat(entry.path.c_str(), status) != 0) {
-            reason = errno == ENOENT ? "file not found"
-                                     : std::string("cannot read: ") + std::strerror(errno);
-        } else if (status.type != FileSystem::EntryType::File) {
-            reason = "not a regular file";
-        }
-        if (reason.empty()) {
-            fileBytes = static_cast<uint64_t>(status.size);
-            writer.BeginFile(entry.path, status.size, status.modified);
-            ExtractResult result = extractor.Extract(entry.path, writer, typeName);
-            if (stopRequested_()) {
-                writer.AbandonFile(error);
-                stopped = true;
-                break;
-            }
-            if (result.ok) {
-                if (!writer.EndFile(error)) {
-                    writer.Discard();
-                    skipped.Finish();
-                    return Fail(ExitCode::kDatabaseError, "cannot write the index: " + error);
-                }
-                ++totals_.indexed;
-                totals_.bytes += static_cast<uint64_t>(status.size);
-                log_.Line("Indexed " + entry.path + " (" + typeName + ", " +
-                          std::to_string(status.size) + " bytes)");
-            } else {
-                if (!writer.AbandonFile(error)) {
-                    writer.Discard();
-                    skipped.Finish();
-                    return Fail(ExitCode::kDatabaseError, "cannot write the index: " + error);
-                }
-                reason = result.reason;
-            }
-            doneBytes += static_cast<uint64_t>(status.size);
-        }
-        if (!reason.empty()) {
-            ++totals_.skipped;
-            skipped.Add(entry.path, reason);
-            log_.Line("Skipped " + entry.path + ": " + reason);
-        }
-        progress.Update(doneBytes, totalBytes);
-    }
+    Pass pass{source, writer, skipped, progress, totalBytes};
+    int code = options_.threads > 1 ? IndexWithWorkers(pass) : IndexInTurn(pass);
+    if (code != ExitCode::kBuilt) return code;
+    const bool stopped = pass.stopped;
+    const uint64_t doneBytes = pass.doneBytes;
     totals_.documents = writer.DocumentsWritten();
-    totals_.textBytes = writer.TextBytes();
+    totals_.textBytes = writer.TextBytes() + pass.textBytes;
 
     if (stopped) {
         writer.Discard();
@@ -210,5 +165,125 @@ int IndexerRun::Build() {
     log_.Line("Documents: " + std::to_string(totals_.documents));
     log_.Line("Bytes indexed: " + std::to_string(totals_.bytes));
     log_.Line("Text bytes: " + std::to_string(totals_.textBytes));
+    return ExitCode::kBuilt;
+}
+
+int IndexerRun::WriteFailed(Pass& pass, const std::string& error) {
+    pass.writer.Discard();
+    pass.skipped.Finish();
+    return Fail(ExitCode::kDatabaseError, "cannot write the index: " + error);
+}
+
+int IndexerRun::IndexInTurn(Pass& pass) {
+    FileSource& source = pass.source;
+    IndexWriter& writer = pass.writer;
+    FileSource::Entry entry;
+    FileSystem::Status status;
+    std::string error;
+    DocumentExtractor extractor;
+    uint64_t& doneBytes = pass.doneBytes;
+    uint64_t fileBytes = 0;  // of the file in hand
+    extractor.SetProgress([&](int64_t read) {
+        uint64_t within = read > 0 ? static_cast<uint64_t>(read) : 0;
+        pass.progress.Update(doneBytes + std::min(within, fileBytes), pass.totalBytes);
+    });
+    std::string typeName;
+    while (source.Next(entry)) {
+        if (stopRequested_()) {
+            pass.stopped = true;
+            break;
+        }
+        if (entry.excluded) {
+            ++totals_.excluded;
+            log_.Line("Excluded " + entry.path);
+            continue;
+        }
+        std::string reason;
+        if (FileWorkers::ReadableFile(entry.path, status, reason)) {
+            fileBytes = static_cast<uint64_t>(status.size);
+            writer.BeginFile(entry.path, status.size, status.modified);
+            ExtractResult result = extractor.Extract(entry.path, writer, typeName);
+            if (stopRequested_()) {
+                writer.AbandonFile(error);
+                pass.stopped = true;
+                break;
+            }
+            if (result.ok) {
+                if (!writer.EndFile(error)) {
+                    return WriteFailed(pass, error);
+                }
+                ++totals_.indexed;
+                totals_.bytes += static_cast<uint64_t>(status.size);
+                log_.Line("Indexed " + entry.path + " (" + typeName + ", " +
+                          std::to_string(status.size) + " bytes)");
+            } else {
+                if (!writer.AbandonFile(error)) {
+                    return WriteFailed(pass, error);
+                }
+                reason = result.reason;
+            }
+            doneBytes += static_cast<uint64_t>(status.size);
+        }
+        if (!reason.empty()) {
+            ++totals_.skipped;
+            pass.skipped.Add(entry.path, reason);
+            log_.Line("Skipped " + entry.path + ": " + reason);
+        }
+        pass.progress.Update(doneBytes, pass.totalBytes);
+    }
+    return ExitCode::kBuilt;
+}
+
+int IndexerRun::IndexWithWorkers(Pass& pass) {
+    IndexWriter& writer = pass.writer;
+    FileWorkers workers(options_, pass.source, stopRequested_, options_.threads);
+    workers.Start();
+    FileWorkers::Result result;
+    std::string error;
+    for (;;) {
+        if (stopRequested_()) {
+            pass.stopped = true;
+            break;
+        }
+        FileWorkers::Wait wait = workers.Next(result, std::chrono::milliseconds(200));
+        pass.progress.Update(std::min(workers.BytesDone(), pass.totalBytes), pass.totalBytes);
+        if (wait == FileWorkers::Wait::Finished) break;
+        if (wait == FileWorkers::Wait::Timeout) continue;
+        using Kind = FileWorkers::Result::Kind;
+        switch (result.kind) {
+            case Kind::Excluded:
+                ++totals_.excluded;
+                log_.Line("Excluded " + result.path);
+                break;
+            case Kind::Segment:
+                if (!writer.Put(std::move(result.segment), error))
+                    return WriteFailed(pass, error);
+                break;
+            case Kind::Indexed:
+                if (!writer.EndSegments(result.path, result.segments, error))
+                    return WriteFailed(pass, error);
+                ++totals_.indexed;
+                totals_.bytes += static_cast<uint64_t>(result.size);
+                log_.Line("Indexed " + result.path + " (" + result.text + ", " +
+                          std::to_string(result.size) + " bytes)");
+                break;
+            case Kind::Skipped:
+                if (result.segments > 0 &&
+                    !writer.DropSegments(result.path, result.segments, error))
+                    return WriteFailed(pass, error);
+                ++totals_.skipped;
+                pass.skipped.Add(result.path, result.text);
+                log_.Line("Skipped " + result.path + ": " + result.text);
+                break;
+            case Kind::Failed:
+                workers.Abort();
+                writer.Discard();
+                pass.skipped.Finish();
+                return Fail(result.code, result.text);
+        }
+    }
+    workers.Abort();
+    pass.textBytes = workers.TextBytes();
+    pass.doneBytes = std::min(workers.BytesDone(), pass.totalBytes);
     return ExitCode::kBuilt;
 }

@@ -8,8 +8,10 @@
 // is left as of its last commit, and the run reports kStopped. The index
 // folder must be one of ours (IndexFolder); it and what is written into it
 // are the owner's alone unless the options share them. Whatever fails,
-// including an exception, ends in an ExitCode with a message. Owned by
-// main; one thread.
+// including an exception, ends in an ExitCode with a message. With
+// options.threads above 1, that many worker threads read files and build
+// their documents while the run's thread writes them; the index then holds
+// the same documents as with one. Owned by main; called on one thread.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +47,13 @@ class IndexerRun {
     const Totals& GetTotals() const { return totals_; }
 
   private:
+    struct Pass;
     int Build();
+    // The pass over the task's files: on this thread alone, or with
+    // FileWorkers reading and building while this thread writes.
+    int IndexInTurn(Pass& pass);
+    int IndexWithWorkers(Pass& pass);
+    int WriteFailed(Pass& pass, const std::string& error);
     int Fail(int code, const std::string& message);
 
     IndexTask task_;

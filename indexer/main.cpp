@@ -1,12 +1,15 @@
-// wdIndexerW /t "TASK" [/log "LOG"]: builds the index a task file describes.
-// Exit codes: see ExitCode.h.
+// wdIndexerW /t "TASK" [/log "LOG"] [/threads N]: builds the index a task file
+// describes, reading and extracting files on N threads (every core when not
+// given). Exit codes: see ExitCode.h.
 #include <xapian.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/DFilenameFilter.h"
@@ -18,6 +21,7 @@
 #include "indexer/IndexerRun.h"
 #include "indexing/CIndexTaskTable.h"
 #include "platform/FileSystem.h"
+#include "platform/MemoryPools.h"
 #include "platform/StopSignal.h"
 #include "platform/WindowChannel.h"
 
@@ -63,17 +67,46 @@ IndexTask ToTask(const CIndexTaskItem& item) {
 }
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "wdIndexerW: %s\nusage: wdIndexerW /t \"TASK\" [/log \"LOG\"]\n", message);
+    std::fprintf(stderr,
+                 "wdIndexerW: %s\nusage: wdIndexerW /t \"TASK\" [/log \"LOG\"] [/threads N]\n",
+                 message);
     return ExitCode::kBadCommandLine;
+}
+
+// The allocator's pools when several threads work: enough that they seldom
+// wait for one another, few enough that memory does not grow with them.
+constexpr unsigned kMemoryPools = 2;
+
+// The most threads a run takes, whatever it is asked for.
+constexpr unsigned kMaxThreads = 256;
+
+// A thread count: a whole number from 1 to kMaxThreads, nothing else.
+bool ParseThreads(const char* text, unsigned& threads) {
+    unsigned value = 0;
+    if (*text == '\0') return false;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        value = value * 10 + static_cast<unsigned>(*text - '0');
+        if (value > kMaxThreads) return false;
+    }
+    if (value == 0) return false;
+    threads = value;
+    return true;
 }
 
 int Main(int argc, char** argv) {
     std::string taskPath, logPath;
+    unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
+    bool threadsGiven = false;
     for (int i = 1; i < argc; ++i) {
         if (SameSwitch(argv[i], "t") && i + 1 < argc && taskPath.empty()) {
             taskPath = argv[++i];
         } else if (SameSwitch(argv[i], "log") && i + 1 < argc && logPath.empty()) {
             logPath = argv[++i];
+        } else if (SameSwitch(argv[i], "threads") && i + 1 < argc && !threadsGiven) {
+            if (!ParseThreads(argv[++i], threads))
+                return Usage((std::string("not a thread count from 1 to 256: ") + argv[i]).c_str());
+            threadsGiven = true;
         } else {
             return Usage((std::string("unexpected argument ") + argv[i]).c_str());
         }
@@ -94,6 +127,10 @@ int Main(int argc, char** argv) {
     }
 
     IndexerOptions options = EngineSettings::Load();
+    options.threads = threads;
+    // Documents are built on the workers and freed on the writer's thread:
+    // with a pool per thread, each would keep what the others freed.
+    if (threads > 1) MemoryPools::Limit(kMemoryPools);
 
     for (int32_t i = 0; i < table.Items.Count(); ++i) {
         IndexTask task = ToTask(table.Items[i]);
