@@ -100,11 +100,13 @@ void FileWorkers::Work(DocumentExtractor& extractor) {
             });
         FileSource::Entry entry;
         for (;;) {
+            uint64_t sequence = 0;
             {
                 std::lock_guard<std::mutex> lock(sourceMutex_);
                 if (Halted() || !source_.Next(entry)) break;
+                sequence = taken_++;
             }
-            WorkOn(entry, extractor, builder);
+            WorkOn(entry, sequence, extractor, builder);
             if (Halted()) break;
         }
         textBytes_ += builder.TextBytes();
@@ -129,9 +131,10 @@ void FileWorkers::Work(DocumentExtractor& extractor) {
     resultReady_.notify_one();
 }
 
-void FileWorkers::WorkOn(const FileSource::Entry& entry, DocumentExtractor& extractor,
-                         DocumentBuilder& builder) {
+void FileWorkers::WorkOn(const FileSource::Entry& entry, uint64_t sequence,
+                         DocumentExtractor& extractor, DocumentBuilder& builder) {
     Result result;
+    result.sequence = sequence;
     result.path = entry.path;
     if (entry.excluded) {
         result.kind = Result::Kind::Excluded;

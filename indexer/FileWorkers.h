@@ -5,7 +5,8 @@
 // its segments with a DocumentBuilder of its own, and hands what it found to
 // the run through one bounded queue: a file excluded or skipped, each
 // finished segment, then the file's end. A file's results arrive in the
-// order its worker made them. The queue holds a bounded amount of text, so
+// order its worker made them; each file's end carries its place in the
+// source, so the run can report files in the source's order. The queue holds a bounded amount of text, so
 // workers wait while the writer catches up and memory stays bounded however
 // many threads there are. Xapian objects pass from a worker to the run whole,
 // through the queue's lock, and are never touched by two threads at once.
@@ -43,6 +44,9 @@ class FileWorkers {
             Failed     // text (the failure), code (an ExitCode)
         };
         Kind kind = Kind::Failed;
+        // The file's place in the source, from 0: the ends of files arrive
+        // in the order workers finish them, and this puts them back in turn.
+        uint64_t sequence = 0;
         std::string path;
         std::string text;
         int64_t size = 0;
@@ -87,7 +91,7 @@ class FileWorkers {
 
   private:
     void Work(DocumentExtractor& extractor);
-    void WorkOn(const FileSource::Entry& entry, DocumentExtractor& extractor,
+    void WorkOn(const FileSource::Entry& entry, uint64_t sequence, DocumentExtractor& extractor,
                 DocumentBuilder& builder);
     void Push(Result&& result);
     bool Halted() const { return aborted_.load() || stopRequested_(); }
@@ -100,6 +104,7 @@ class FileWorkers {
     std::vector<std::thread> threads_;
 
     std::mutex sourceMutex_;
+    uint64_t taken_ = 0;  // files taken from the source
     std::mutex queueMutex_;
     std::condition_variable resultReady_;
     std::condition_variable roomMade_;

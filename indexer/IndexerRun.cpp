@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <utility>
 #include <new>
 
 #include "extract/DocumentExtractor.h"
@@ -240,7 +242,25 @@ int IndexerRun::IndexWithWorkers(Pass& pass) {
     workers.Start();
     FileWorkers::Result result;
     std::string error;
+    // The log lines and skips of files that ended before an earlier file of
+    // the source, held until that one ends: the log and the skip report list
+    // files in the source's order, as a run on one thread does.
+    std::map<uint64_t, std::string> ended;
+    std::map<uint64_t, std::pair<std::string, std::string>> skips;
+    uint64_t inTurn = 0;
+    auto reportInTurn = [&] {
+        for (auto line = ended.begin(); line != ended.end() && line->first == inTurn;
+             line = ended.erase(line), ++inTurn) {
+            log_.Line(line->second);
+            auto skip = skips.find(inTurn);
+            if (skip != skips.end()) {
+                pass.skipped.Add(skip->second.first, skip->second.second);
+                skips.erase(skip);
+            }
+        }
+    };
     for (;;) {
+        reportInTurn();
         if (stopRequested_()) {
             pass.stopped = true;
             break;
@@ -251,29 +271,29 @@ int IndexerRun::IndexWithWorkers(Pass& pass) {
         if (wait == FileWorkers::Wait::Timeout) continue;
         using Kind = FileWorkers::Result::Kind;
         switch (result.kind) {
-            case Kind::Excluded:
-                ++totals_.excluded;
-                log_.Line("Excluded " + result.path);
-                break;
             case Kind::Segment:
                 if (!writer.Put(std::move(result.segment), error))
                     return WriteFailed(pass, error);
+                break;
+            case Kind::Excluded:
+                ++totals_.excluded;
+                ended.emplace(result.sequence, "Excluded " + result.path);
                 break;
             case Kind::Indexed:
                 if (!writer.EndSegments(result.path, result.segments, error))
                     return WriteFailed(pass, error);
                 ++totals_.indexed;
                 totals_.bytes += static_cast<uint64_t>(result.size);
-                log_.Line("Indexed " + result.path + " (" + result.text + ", " +
-                          std::to_string(result.size) + " bytes)");
+                ended.emplace(result.sequence, "Indexed " + result.path + " (" + result.text +
+                                                   ", " + std::to_string(result.size) + " bytes)");
                 break;
             case Kind::Skipped:
                 if (result.segments > 0 &&
                     !writer.DropSegments(result.path, result.segments, error))
                     return WriteFailed(pass, error);
                 ++totals_.skipped;
-                pass.skipped.Add(result.path, result.text);
-                log_.Line("Skipped " + result.path + ": " + result.text);
+                ended.emplace(result.sequence, "Skipped " + result.path + ": " + result.text);
+                skips.emplace(result.sequence, std::make_pair(result.path, result.text));
                 break;
             case Kind::Failed:
                 workers.Abort();
@@ -284,6 +304,7 @@ int IndexerRun::IndexWithWorkers(Pass& pass) {
     }
     workers.Abort();
     pass.textBytes = workers.TextBytes();
+    reportInTurn();
     pass.doneBytes = std::min(workers.BytesDone(), pass.totalBytes);
     return ExitCode::kBuilt;
 }
