@@ -380,8 +380,11 @@ void CHalynDlg::OnStart() {
     // dialog read for display may be stale, or belong to another collection
     // name typed since.
     std::string refusal;
-    const int32_t refused = JobStarter::Prepare(m_Job, SettingsFrom(*this, m_EntryTexts),
-                                                m_DebugLogging != 0, false, refusal);
+    JobSettings settings = SettingsFrom(*this, m_EntryTexts);
+    // No field of the dialog: the saved profile value alone caps the threads.
+    settings.indexerThreads = JobSettings::Load(profile_).indexerThreads;
+    const int32_t refused =
+        JobStarter::Prepare(m_Job, settings, m_DebugLogging != 0, false, refusal);
     if (refused != 0) {
         ShowRefusal(refused, refusal);
         RefreshProgress();

@@ -37,6 +37,7 @@ struct IndexOptions {
     std::string include;
     std::string exclude;
     std::string megabytes;
+    uint32_t jobs = 0;  // 0: not given
     bool log = false;
     bool fromSettings = false;
     bool restart = false;
@@ -144,6 +145,7 @@ int RunIndex(const IndexOptions& o, std::ostream& out, std::ostream& err) {
         err << kOutOfRange << '\n';
         return kExitRefused;
     }
+    if (o.jobs > 0) s.indexerThreads = o.jobs;
     const bool debugLog = o.log || (o.fromSettings && s.debugLogging != 0);
     s.outputPath = FromCurrentFolder(s.outputPath);
     for (std::string& entry : s.entries) entry = FromCurrentFolder(entry);
@@ -430,6 +432,11 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     indexCommand->add_option("--include", index.include, "Filename filters, for example *.doc");
     indexCommand->add_option("--exclude", index.exclude, "Exclude filters");
     indexCommand->add_option("--mb", index.megabytes, "Megabytes per index (1-4000)");
+    indexCommand
+        ->add_option("--jobs", index.jobs,
+                     "Most threads each indexer uses (default: every core, or the saved "
+                     "IndexerThreads with --from-settings); 1 indexes on one core")
+        ->check(CLI::Range(1u, JobSettings::kMaxIndexerThreads));
     indexCommand->add_flag("--log", index.log, "Write the diagnostic log and the indexer's log");
     indexCommand->add_flag("--from-settings", index.fromSettings,
                            "Take every option not given from the dialog's saved settings");

@@ -490,6 +490,7 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
         FileSystem::Close(probe);
         arguments += " /log " + CommandLine::Quote(logFile.view());
     }
+    if (IndexerThreads > 0) arguments += " /threads " + std::to_string(IndexerThreads.load());
     Log("Building index: ", item.IndexPath.c_str());
     DWString wideArguments(arguments.c_str(), static_cast<int32_t>(arguments.size()));
     LogWide(u"Command-line:   ", wideArguments.c_str());

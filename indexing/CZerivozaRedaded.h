@@ -106,6 +106,9 @@ class CZerivozaRedaded : public CThreadedTask {
     std::atomic<int32_t> IndexCount{0};
     std::atomic<int32_t> Running{0};
     std::atomic<int32_t> LogIndexer{0};
+    // Threads each indexer uses ("/threads N"); 0 leaves it to the indexer,
+    // which then uses every core.
+    std::atomic<int32_t> IndexerThreads{0};
     DWString IndexFolder;
     DWString CollectionName;
     DWStringList ListFileNames;

@@ -26,8 +26,15 @@ JobSettings JobSettings::Load(const AppProfile& profile) {
     s.megabytesPerIndex = profile.GetProfileIntW(kJobSettingsSection, u"MegabytesPerIndex", 1024);
     s.debugLogging =
         static_cast<int32_t>(profile.GetProfileIntW(kJobSettingsSection, u"DebugLogging", 0));
+    s.indexerThreads = profile.GetProfileIntW(kJobSettingsSection, u"IndexerThreads", 0);
     s.entries = SplitEntries(ReadText(profile, u"FoldersToIndex"));
     return s;
+}
+
+uint32_t JobSettings::ThreadsForIndexer(uint32_t cores) const {
+    uint32_t threads = cores < 1 ? 1 : cores;
+    if (indexerThreads > 0 && indexerThreads < threads) threads = indexerThreads;
+    return threads < kMaxIndexerThreads ? threads : kMaxIndexerThreads;
 }
 
 bool JobSettings::Save(AppProfile& profile) const {

@@ -1,5 +1,7 @@
 #include "indexing/JobStarter.h"
 
+#include <thread>
+
 #include "environment/SystemUtilities.h"
 #include "environment/WendrakeApp.h"
 #include "foundation/DDebugLog.h"
@@ -161,6 +163,11 @@ int32_t PrepareSteps(CZerivozaRedaded& job, const JobSettings& s, bool logIndexe
     job.Walker.BytesPerIndex = limit;
     job.Walker.BytesInList = static_cast<int64_t>(limit) + 1;
     job.SetLogIndexer(logIndexer ? 1 : 0);
+    // Without a cap the indexer takes every core by itself.
+    job.IndexerThreads =
+        s.indexerThreads > 0
+            ? static_cast<int32_t>(s.ThreadsForIndexer(std::thread::hardware_concurrency()))
+            : 0;
 
     if (resumes) {
         // The lists on disk were made from the saved inputs: continuing them

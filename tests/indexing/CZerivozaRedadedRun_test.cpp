@@ -25,7 +25,7 @@ std::string Utf8(const DWString& w) {
 }
 
 struct Record {
-    std::string index, list, task, log, savedNext;
+    std::string index, list, task, log, savedNext, threads;
 };
 
 std::vector<Record> ReadRecords(const std::string& path) {
@@ -37,8 +37,8 @@ std::vector<Record> ReadRecords(const std::string& path) {
         std::stringstream fields(line);
         std::string field;
         while (std::getline(fields, field, '|')) f.push_back(field);
-        f.resize(5);
-        records.push_back({f[0], f[1], f[2], f[3], f[4]});
+        f.resize(6);
+        records.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
     }
     return records;
 }
@@ -150,6 +150,31 @@ TEST_F(JobRun, AFailedIndexHaltsTheJobWithItsErrorTextAndKeepsTheState) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].index, "c001_index");
     EXPECT_EQ(runs[1].index, "c002_index");
+}
+
+TEST_F(JobRun, TheIndexerIsToldItsThreadsOnlyWhenTheyAreCapped) {
+    struct Case {
+        int32_t threads;
+        int32_t logIndexer;
+        const char* argument;  // as the indexer received it; "-" for none
+    };
+    const Case cases[] = {{0, 0, "-"}, {0, 1, "-"}, {3, 0, "3"}, {1, 1, "1"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(record_);
+        TempDir out;
+        MakeSource(1);
+        CZerivozaRedaded job;
+        Prepare(job, out.path(), u"c");
+        job.IndexerThreads = c.threads;
+        job.SetLogIndexer(c.logIndexer);
+        job.IndexerLogFile.AssignFromUtf8(work_.file("indexer.log").c_str());
+        RunToEnd(job);
+        EXPECT_EQ(job.Failed.load(), 0) << job.ErrorText.str();
+        std::vector<Record> runs = ReadRecords(record_);
+        ASSERT_EQ(runs.size(), 1u) << c.threads;
+        EXPECT_EQ(runs[0].threads, c.argument) << c.threads;
+        EXPECT_EQ(runs[0].log, c.logIndexer ? work_.file("indexer.log") : "") << c.threads;
+    }
 }
 
 TEST_F(JobRun, ProgressReadsTheIndexerTitleAndStopClosesIt) {

@@ -1,7 +1,8 @@
 // fake_indexer: a stand-in for wdIndexerW that follows its contract, so the
 // job's tests run the real launcher against a real child process.
-//   fake_indexer /t "TASK" [/log "LOG"]
-// It reads the task file, appends "IndexName|FileListName|TASK|LOG" to the
+//   fake_indexer /t "TASK" [/log "LOG"] [/threads N]
+// It reads the task file, appends "IndexName|FileListName|TASK|LOG|NEXT|N"
+// ("-" for a part not given) to the
 // file named by FAKE_INDEXER_RECORD, makes the index folder, shows the title
 // "wdIndexerW - <IndexName> (<P>%)" and exits with the code that the plan
 // file named by FAKE_INDEXER_PLAN gives for its index name (lines
@@ -26,7 +27,12 @@ int main(int argc, char** argv) {
     StopSignal::Install();
     if (argc < 3 || std::string(argv[1]) != "/t") return 2;
     const std::string task = argv[2];
-    const std::string log = (argc >= 5 && std::string(argv[3]) == "/log") ? argv[4] : "";
+    std::string log, threads = "-";
+    for (int i = 3; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "/log") log = argv[i + 1];
+        if (name == "/threads") threads = argv[i + 1];
+    }
 
     DXmlReader reader;
     reader.LoadFile(task.c_str(), "WendrakeIndexTask");
@@ -45,7 +51,8 @@ int main(int argc, char** argv) {
             if (stateReader.GetValue(stateReader.All(), "NextIndex", next) == 0) saved = next.str();
         }
         std::ofstream(record, std::ios::app) << indexName.str() << '|' << listName.str() << '|'
-                                             << task << '|' << log << '|' << saved << '\n';
+                                             << task << '|' << log << '|' << saved << '|'
+                                             << threads << '\n';
     }
     FileSystem::MakeFolder(indexPath.c_str());
 
