@@ -17,7 +17,7 @@
 #include "indexer/ExitCode.h"
 #include "indexer/IndexSchema.h"
 #include "indexer/IndexerRun.h"
-#include "tests/indexer/TestDocuments.h"
+#include "tests/support/TestDocuments.h"
 #include "tests/support/TempDir.h"
 
 namespace {
