@@ -17,6 +17,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/CAboutDlg.h"
 #include "app/CDirectoryBrowser.h"
@@ -29,6 +30,7 @@
 #include "environment/SystemUtilities.h"
 #include "environment/WendrakeApp.h"
 #include "foundation/DDebugLog.h"
+#include "foundation/PathUtils.h"
 #include "indexing/JobSettings.h"
 #include "indexing/JobStarter.h"
 #include "indexing/ProgressDisplay.h"
@@ -515,10 +517,13 @@ QString CHalynDlg::HelpFilePath() const {
         const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
         if (cut > 0) path.truncate(cut);
     }
-    if (!path.endsWith('/') && !path.endsWith('\\')) path += '/';
-    for (const char* below : {"help/halyn.htm", "share/halyn/help/halyn.htm"}) {
-        const QString candidate = path + QString::fromUtf8(below);
-        if (SystemUtilities::FileExists(ToUtf8String(candidate).c_str())) return candidate;
+    const std::string parent = ToUtf8String(path);
+    const std::vector<std::vector<const char*>> places = {{"help", "halyn.htm"},
+                                                          {"share", "halyn", "help", "halyn.htm"}};
+    for (const auto& place : places) {
+        std::string candidate = parent;
+        for (const char* name : place) candidate = JoinPath(candidate, name);
+        if (SystemUtilities::FileExists(candidate.c_str())) return Utf8ToQString(candidate);
     }
     return QString();
 }

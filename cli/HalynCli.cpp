@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "environment/WendrakeApp.h"
 #include "foundation/DDebugLog.h"
 #include "foundation/DWString.h"
+#include "foundation/PathUtils.h"
 #include "indexing/CZerivozaRedaded.h"
 #include "indexing/JobSettings.h"
 #include "indexing/JobStarter.h"
@@ -83,11 +83,9 @@ bool EntryCanBeChecked(const std::string& path) {
 std::string FromCurrentFolder(const std::string& path) {
     if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find("://") != std::string::npos)
         return path;
-    std::error_code ec;
-    std::string here = std::filesystem::current_path(ec).string();
-    if (ec || here.empty()) return path;
-    if (here.back() != '/') here.push_back('/');
-    return here + path;
+    std::string here;
+    if (FileSystem::CurrentFolder(here) != 0 || here.empty()) return path;
+    return JoinPath(here, path);
 }
 
 std::string ProgressLine(const ProgressSnapshot& s) {

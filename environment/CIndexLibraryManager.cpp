@@ -1,9 +1,9 @@
 #include "environment/CIndexLibraryManager.h"
 
-#include <cerrno>
 #include <string>
 
 #include "foundation/DDebugLog.h"
+#include "platform/SystemError.h"
 
 CIndexLibraryManager::CIndexLibraryManager() = default;
 
@@ -49,9 +49,9 @@ void CIndexLibraryManager::setLibraries(const DWStringList& paths, const DWStrin
         DWString path(paths.Get(i));
         CIndexLibrary library;
         if (library.read(path) != 0) {
-            int error = errno;
+            SystemError error = SystemError::Last();
             Log("Error reading library:", path.ToUtf8().c_str());
-            Log("Error =", std::to_string(error).c_str());
+            Log("Error =", std::to_string(error.Code()).c_str());
             continue;
         }
         libraryPaths_.Add(path);

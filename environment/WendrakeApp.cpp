@@ -1,10 +1,11 @@
 #include "environment/WendrakeApp.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "foundation/DDebugLog.h"
 #include "foundation/PathUtils.h"
@@ -182,9 +183,7 @@ bool FolderIsUsable(const std::string& folder) {
         return false;
     }
     std::random_device random;
-    std::string probe = folder;
-    if (probe.back() != '/' && probe.back() != '\\') probe.push_back('/');
-    probe += "WendrakeTemp" + std::to_string(random()) + ".tmp";
+    std::string probe = JoinPath(folder, "WendrakeTemp" + std::to_string(random()) + ".tmp");
     FileSystem::OpenOptions options;
     options.write = true;
     options.creation = FileSystem::Creation::CreateAlways;
@@ -301,12 +300,15 @@ void WendrakeApp::setUpEngineOptions() {
     DStringList ranges;
     ranges.SplitQuoted(getSettingText(77, false).c_str(), kCommaListDelimiters);
     for (int32_t i = 0; i < ranges.Count(); ++i) {
-        const char* token = ranges.Get(i);
-        char* end = nullptr;
-        errno = 0;
-        long n = std::strtol(token, &end, 16);
-        if (end == token || *end != '\0' || errno != 0) continue;
-        if (n >= 0 && n <= 255) o.unicodeFilterRanges[n] = 1;
+        std::string_view token(ranges.Get(i));
+        // Hexadecimal block numbers, with "+" or "0x" before them or not.
+        if (!token.empty() && token[0] == '+') token.remove_prefix(1);
+        if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X'))
+            token.remove_prefix(2);
+        unsigned n = 0;
+        auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), n, 16);
+        if (token.empty() || error != std::errc() || end != token.data() + token.size()) continue;
+        if (n <= 255) o.unicodeFilterRanges[n] = 1;
     }
     engine_.SetOptions(o);
 }
@@ -582,19 +584,18 @@ void WendrakeApp::cleanOldTempFiles(int64_t now) {
     std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(now));
     writeText("Settings", "LastClean", hex);
 
-    std::string temp = SystemInfo::TempFolder();
-    if (!temp.empty() && temp.back() != '/') temp.push_back('/');
+    const std::string temp = SystemInfo::TempFolder();
     struct Pattern {
         const char* folder;
         const char* name;
     } patterns[] = {
-        {"CWebDataSource/", "~~*.*"},
-        {"Wendrake_Spider/", "~~*.*"},
+        {"CWebDataSource", "~~*.*"},
+        {"Wendrake_Spider", "~~*.*"},
         {"", "~~wdtmp*.html"},
-        {"Wendrake_Outlook/", "~~*.*"},
+        {"Wendrake_Outlook", "~~*.*"},
     };
     for (const Pattern& pattern : patterns) {
-        std::string folder = temp + pattern.folder;
+        const std::string folder = *pattern.folder ? JoinPath(temp, pattern.folder) : temp;
         FolderReader reader;
         if (reader.Open(folder.c_str()) != 0) continue;
         FolderEntry entry;
@@ -606,8 +607,9 @@ void WendrakeApp::cleanOldTempFiles(int64_t now) {
                 wanted.erase(wanted.size() - 2);
             }
             if (!Matches(wanted.c_str(), entry.name.c_str())) continue;
-            std::string full = folder + entry.name;
-            if (full.find("/~~") == std::string::npos) continue;
+            const std::string full = JoinPath(folder, entry.name);
+            if (full.find(std::string(1, FileSystem::kSeparator) + "~~") == std::string::npos)
+                continue;
             if (entry.accessed != 0 && entry.accessed < now - 2 * kDay) {
                 FileSystem::Remove(full.c_str());
             }

@@ -1,14 +1,14 @@
 #include "extract/DocumentExtractor.h"
 
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
+#include "engine/IndexSchema.h"
 #include "extract/CharsetDetector.h"
 #include "extract/MarkupTextExtractor.h"
 #include "extract/TextDecoder.h"
-#include "indexer/IndexSchema.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 
 namespace {
 
@@ -28,8 +28,17 @@ class HandleCloser {
     FileSystem::Handle handle_;
 };
 
-std::string ErrnoText(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+// what, followed by the cause of the platform call that has just failed.
+std::string WithLastCause(const char* what) {
+    return std::string(what) + ": " + SystemError::Last().Text();
+}
+
+// The name the PDF and zip libraries open the file by: they call the system
+// themselves, so a network path becomes the path of the mount that serves it
+// (the file was just opened through it, so one serves it).
+std::string SystemPathOf(const std::string& path) {
+    std::string name;
+    return FileSystem::SystemPath(path.c_str(), name) == 0 ? name : path;
 }
 
 }  // namespace
@@ -43,20 +52,21 @@ ExtractResult DocumentExtractor::Extract(const std::string& path, TextSink& sink
     options.read = true;
     options.sequential = true;
     FileSystem::Handle handle = FileSystem::Open(path.c_str(), options);
-    if (handle == FileSystem::kInvalidHandle) return ExtractResult::Skip(ErrnoText("cannot open"));
+    if (handle == FileSystem::kInvalidHandle)
+        return ExtractResult::Skip(WithLastCause("cannot open"));
     HandleCloser closer(handle);
     int64_t head = FileSystem::ReadAt(handle, buffer_.get(), kHeadBytes, 0);
-    if (head < 0) return ExtractResult::Skip(ErrnoText("cannot read"));
+    if (head < 0) return ExtractResult::Skip(WithLastCause("cannot read"));
     std::string_view headText(buffer_.get(), static_cast<std::size_t>(head));
     DocumentKind kind = ContentSniffer::Sniff(headText, path);
     switch (kind) {
         case DocumentKind::Pdf:
             typeName = IndexSchema::kTypePdf;
             sink.Type(typeName);
-            return pdf_.Extract(path, sink);
+            return pdf_.Extract(SystemPathOf(path), sink);
         case DocumentKind::Zip: {
             ZipOfficeExtractor::Format format;
-            ExtractResult result = zip_.Extract(path, sink, format);
+            ExtractResult result = zip_.Extract(SystemPathOf(path), sink, format);
             if (format == ZipOfficeExtractor::Format::OfficeOpenXml) {
                 typeName = IndexSchema::kTypeOoxml;
                 return result;
@@ -119,7 +129,7 @@ ExtractResult DocumentExtractor::ReadMarkupOrText(int handle, std::size_t headBy
         }
         if (count == 0 || sink.Stopped()) break;
         int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
-        if (n < 0) return ExtractResult::Skip(ErrnoText("read error"));
+        if (n < 0) return ExtractResult::Skip(WithLastCause("read error"));
         count = static_cast<std::size_t>(n);
     }
     decoder.Finish(text);
@@ -160,7 +170,7 @@ ExtractResult DocumentExtractor::ReadPrintableRuns(int handle, std::size_t headB
         if (progress_ && count > 0) progress_(offset);
         if (count == 0 || sink.Stopped()) break;
         int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
-        if (n < 0) return ExtractResult::Skip(ErrnoText("read error"));
+        if (n < 0) return ExtractResult::Skip(WithLastCause("read error"));
         count = static_cast<std::size_t>(n);
     }
     if (longRun || run.size() >= kMinRunBytes) sink.Text(run);

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/IndexSchema.h"
 #include "extract/MarkupTextExtractor.h"
 #include "extract/TextDecoder.h"
-#include "indexer/IndexSchema.h"
 #include "platform/FileSystem.h"
 
 namespace {

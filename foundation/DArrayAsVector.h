@@ -74,10 +74,10 @@ class DArrayAsVector {
         if (target > INT32_MAX / static_cast<int64_t>(sizeof(T))) target = n;
         T* fresh = new (std::nothrow) T[static_cast<size_t>(target)];
         if (fresh == nullptr) throw DOutOfMemory();
-        if (fill_) {
-            for (int64_t i = count_; i < target; ++i) fresh[i] = fillValue_;
-        }
-        for (int32_t i = 0; i < count_; ++i) fresh[i] = data_[i];
+        // Ranges rather than index loops: GCC 12 takes an index loop here for
+        // a subscript below the array at -O3 (-Warray-bounds) that cannot occur.
+        if (fill_) std::fill(fresh + count_, fresh + target, fillValue_);
+        std::copy(data_, data_ + count_, fresh);
         delete[] data_;
         data_ = fresh;
         capacity_ = static_cast<int32_t>(target);

@@ -1,12 +1,12 @@
 #include "foundation/DFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 #include "platform/SystemInfo.h"
 
 std::atomic<int32_t> DFile::openCount_{0};
@@ -34,9 +34,9 @@ DFile::~DFile() {
     DFile::Close();
 }
 
-int DFile::Fail(int error) {
-    lastError_ = error;
-    errno = error;
+int DFile::Fail(const SystemError& error) {
+    lastError_ = error.Code();
+    error.MakeLast();
     return -1;
 }
 
@@ -88,14 +88,14 @@ int DFile::Open(const char* name, uint32_t mode) {
     }
 
     int handle = FileSystem::Open(name_.c_str(), options);
-    if (handle == FileSystem::kInvalidHandle) return Fail(errno);
+    if (handle == FileSystem::kInvalidHandle) return Fail(SystemError::Last());
     handle_ = handle;
     mode_ = mode;
     openCount_.fetch_add(1, std::memory_order_relaxed);
 
     FileSystem::Status status;
     if (FileSystem::StatHandle(handle_, status) != 0) {
-        int error = errno;
+        SystemError error = SystemError::Last();
         Close();
         return Fail(error);
     }
@@ -111,14 +111,15 @@ int DFile::Open(const char* name, uint32_t mode) {
 void DFile::Close() {
     if (handle_ >= 0) {
         closeCount_.fetch_add(1, std::memory_order_relaxed);
-        if (FileSystem::Close(handle_) != 0) Fail(errno);
+        if (FileSystem::Close(handle_) != 0) Fail(SystemError::Last());
     }
     handle_ = -1;
     mode_ = 0;
 }
 
 int64_t DFile::Read(void* buffer, int64_t count) {
-    if (count < 0 || (buffer == nullptr && count > 0)) return Fail(EINVAL);
+    if (count < 0 || (buffer == nullptr && count > 0))
+        return Fail(SystemError::Of(SystemError::Cause::InvalidArgument));
     char* out = static_cast<char*>(buffer);
     if ((flags_ & kFlagRead) == 0 || handle_ < 0 || position_ >= size_) {
         if (count > 0) std::memset(out, 0, static_cast<size_t>(count));
@@ -127,7 +128,7 @@ int64_t DFile::Read(void* buffer, int64_t count) {
     int64_t wanted = std::min(count, size_ - position_);
     int64_t got = FileSystem::ReadAt(handle_, out, wanted, position_);
     if (got < 0) {
-        Fail(errno);
+        Fail(SystemError::Last());
         got = 0;
     }
     // The file may have shrunk since it was opened: whatever was not read
@@ -139,9 +140,10 @@ int64_t DFile::Read(void* buffer, int64_t count) {
 
 int64_t DFile::Write(const void* buffer, int64_t count) {
     if ((flags_ & kFlagWrite) == 0 || handle_ < 0) return -1;
-    if (count < 0 || (buffer == nullptr && count > 0)) return Fail(EINVAL);
+    if (count < 0 || (buffer == nullptr && count > 0))
+        return Fail(SystemError::Of(SystemError::Cause::InvalidArgument));
     int64_t written = FileSystem::WriteAt(handle_, buffer, count, position_);
-    if (written < 0) return Fail(errno);
+    if (written < 0) return Fail(SystemError::Last());
     position_ += count;
     if (position_ > size_) size_ = position_;
     return written;
@@ -149,14 +151,14 @@ int64_t DFile::Write(const void* buffer, int64_t count) {
 
 int DFile::Seek(int64_t position) {
     position_ = position;
-    if (FileSystem::Seek(handle_, position) != 0) return Fail(errno);
+    if (FileSystem::Seek(handle_, position) != 0) return Fail(SystemError::Last());
     return 0;
 }
 
 int DFile::SetSize(int64_t size) {
     if ((flags_ & kFlagWrite) == 0 || handle_ < 0) return -1;
     if (Seek(size) != 0) return -1;
-    if (FileSystem::SetEnd(handle_, size) != 0) return Fail(errno);
+    if (FileSystem::SetEnd(handle_, size) != 0) return Fail(SystemError::Last());
     size_ = size;
     return 0;
 }
@@ -174,7 +176,7 @@ int ReadFile(DString& text, const char* utf8Name, int64_t maximum) {
     // One string holds at most 2^31 - 2 bytes, and four NULs follow the text.
     constexpr int64_t kLargest = std::numeric_limits<int32_t>::max() - 8;
     if (wanted > kLargest) {
-        errno = EFBIG;
+        SystemError::Of(SystemError::Cause::TooLarge).MakeLast();
         return -1;
     }
     text.Reserve(static_cast<int32_t>(wanted) + 4);
@@ -187,9 +189,11 @@ int ReadFile(DString& text, const char* utf8Name, int64_t maximum) {
         if (got != step) {
             // A read error, or the file was cut while it was read.
             if (file.GetLastError() != 0 || got < 0) {
-                int error = file.GetLastError() != 0 ? file.GetLastError() : EIO;
+                SystemError error = file.GetLastError() != 0
+                                        ? SystemError::FromCode(file.GetLastError())
+                                        : SystemError::Of(SystemError::Cause::InputOutput);
                 text.Clear();
-                errno = error;
+                error.MakeLast();
                 return -1;
             }
             break;

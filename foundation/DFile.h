@@ -23,6 +23,8 @@
 #include "foundation/DString.h"
 #include "foundation/DWString.h"
 
+class SystemError;
+
 // A calendar time in UTC, to the second.
 struct DCompactTime {
     uint16_t year = 0;
@@ -109,7 +111,9 @@ class DFile {
     static int32_t CloseCount() { return closeCount_.load(std::memory_order_relaxed); }
 
   private:
-    int Fail(int error);
+    // Keeps the error's code in LastError() and makes it the thread's last
+    // system error; returns -1.
+    int Fail(const SystemError& error);
 
     int handle_ = -1;
     uint32_t mode_ = 0;

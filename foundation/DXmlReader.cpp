@@ -101,8 +101,10 @@ int32_t DXmlReader::LoadText(std::string_view text, const char* tableName) {
     text = text.substr(0, text.find('\0'));
     std::string_view table(tableName ? tableName : "");
     if (!IsBlank(tableName) && table.size() < kMaxTableName) {
-        std::string start = "<" + std::string(table) + ">";
-        std::string end = "</" + std::string(table) + ">";
+        // Appended piece by piece: GCC 12 takes "<" + std::string(...) at -O2
+        // for an overlapping copy (-Wrestrict) that cannot happen.
+        std::string start = std::string("<").append(table).append(">");
+        std::string end = std::string("</").append(table).append(">");
         size_t from = FindNoCaseIn(text, start, 0);
         if (from == std::string_view::npos) return 0;
         size_t to = FindNoCaseIn(text, end, from + start.size());

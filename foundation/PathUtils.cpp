@@ -253,6 +253,15 @@ void AppendComponent(DString& path, const char* component) {
     path.Append(component);
 }
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!folder.empty() && !SeparatorOf(folder.back())) path.push_back(FileSystem::kSeparator);
+    path.append(name);
+    return path;
+}
+
 void TempPath(DString& out, const char* name) {
     out.Assign(SystemInfo::TempFolder().c_str());
     if (!IsBlank(name)) AppendComponent(out, name);

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "foundation/DString.h"
 #include "foundation/DWString.h"
@@ -43,6 +45,10 @@ void ReplaceSeparators(DString& path, char c);
 // Appends component, with a separator in between unless the path is empty,
 // already ends in one, or the component starts with one.
 void AppendComponent(DString& path, const char* component);
+// folder and name joined by this platform's separator, which is left out
+// when folder is empty or already ends in "\" or "/": how a path the system
+// opens is put together from a folder and a name.
+std::string JoinPath(std::string_view folder, std::string_view name);
 // out receives the temporary folder, followed by name when it is not blank.
 void TempPath(DString& out, const char* name);
 // The root of a path: "c:\" for a drive path (or for "c:" alone),

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
-#include "indexer/IndexSchema.h"
-#include "indexer/LongWordCutter.h"
+#include "engine/IndexSchema.h"
+#include "engine/LongWordCutter.h"
 #include "platform/NetworkShares.h"
 #include "platform/Utf8.h"
 
 namespace {
+
+// Long words are cut by the term generator's own character rules.
+std::string CutLongWords(std::string_view text, std::size_t maxBytes) {
+    return LongWordCutter::Cut<Xapian::Utf8Iterator, Xapian::Unicode::is_wordchar,
+                               Xapian::Unicode::tolower>(text, maxBytes);
+}
 
 // Text without white space longer than this is indexed as it stands rather
 // than held back for the rest of its word.
@@ -37,8 +43,8 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-DocumentBuilder::DocumentBuilder(const IndexerOptions& options,
-                                 std::function<bool()> stopRequested, Emit emit)
+DocumentBuilder::DocumentBuilder(const IndexerOptions& options, std::function<bool()> stopRequested,
+                                 Emit emit)
     : options_(options),
       stopRequested_(std::move(stopRequested)),
       emit_(std::move(emit)),
@@ -129,7 +135,7 @@ void DocumentBuilder::Feed(std::string_view text, bool newText) {
         sample_.append(text.substr(0, IndexSchema::kSampleBytes - sample_.size()));
     try {
         if (LongWordCutter::MayHoldLongWord(text, options_.maxWordLength)) {
-            generator_.index_text(LongWordCutter::Cut(text, options_.maxWordLength));
+            generator_.index_text(CutLongWords(text, options_.maxWordLength));
         } else {
             generator_.index_text(Xapian::Utf8Iterator(text.data(), text.size()));
         }
@@ -177,11 +183,11 @@ void DocumentBuilder::EmitSegment() {
     try {
         std::string title = title_.empty() ? FileName(path_) : title_;
         generator_.increase_termpos();
-        std::string titleWords = LongWordCutter::Cut(title, options_.maxWordLength);
+        std::string titleWords = CutLongWords(title, options_.maxWordLength);
         generator_.index_text(titleWords, 1, IndexSchema::kPrefixTitle);
         generator_.index_text(titleWords);
         generator_.increase_termpos();
-        generator_.index_text(LongWordCutter::Cut(path_, options_.maxWordLength), 1,
+        generator_.index_text(CutLongWords(path_, options_.maxWordLength), 1,
                               IndexSchema::kPrefixPath);
         document_.add_boolean_term(std::string(IndexSchema::kPrefixType) + type_);
         segment.unique = IndexSchema::UniqueTerm(path_, segment_);

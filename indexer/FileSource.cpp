@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/PathUtils.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderReader.h"
 
@@ -176,17 +177,15 @@ void FileSource::StartEntry(const std::string& entry) {
 void FileSource::ReadFolder(const std::string& folder, int depthLeft) {
     FolderReader reader;
     if (reader.Open(folder.c_str()) != 0) return;
-    std::string prefix = folder;
-    if (prefix.empty() || prefix.back() != '/') prefix.push_back('/');
     std::vector<std::string> files;
     std::vector<std::string> subfolders;
     FolderEntry item;
     while (reader.Next(item)) {
         if (item.name == "." || item.name == "..") continue;
         if (item.type == FileSystem::EntryType::File) {
-            files.push_back(prefix + item.name);
+            files.push_back(JoinPath(folder, item.name));
         } else if (item.type == FileSystem::EntryType::Folder && depthLeft != 0) {
-            subfolders.push_back(prefix + item.name);
+            subfolders.push_back(JoinPath(folder, item.name));
         }
     }
     // Names in a stable order, whatever the file system's order.

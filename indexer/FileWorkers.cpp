@@ -3,12 +3,12 @@
 #include <xapian.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "indexer/ExitCode.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 
 FileWorkers::FileWorkers(const IndexerOptions& options, FileSource& source,
                          std::function<bool()> stopRequested, unsigned threads)
@@ -25,8 +25,8 @@ FileWorkers::FileWorkers(const IndexerOptions& options, FileSource& source,
 bool FileWorkers::ReadableFile(const std::string& path, FileSystem::Status& status,
                                std::string& reason) {
     if (FileSystem::Stat(path.c_str(), status) != 0) {
-        reason = errno == ENOENT ? "file not found"
-                                 : std::string("cannot read: ") + std::strerror(errno);
+        SystemError cause = SystemError::Last();
+        reason = cause.IsNotFound() ? "file not found" : "cannot read: " + cause.Text();
         return false;
     }
     if (status.type != FileSystem::EntryType::File) {
@@ -61,9 +61,8 @@ void FileWorkers::Abort() {
 
 FileWorkers::Wait FileWorkers::Next(Result& result, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(queueMutex_);
-    if (!resultReady_.wait_for(lock, timeout, [this] {
-            return !queue_.empty() || finished_ == threads_.size();
-        }))
+    if (!resultReady_.wait_for(lock, timeout,
+                               [this] { return !queue_.empty() || finished_ == threads_.size(); }))
         return Wait::Timeout;
     if (queue_.empty()) return Wait::Finished;
     result = std::move(queue_.front());

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "indexer/IndexSchema.h"
+#include "engine/IndexSchema.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderReader.h"
 

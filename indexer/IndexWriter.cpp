@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "indexer/IndexSchema.h"
+#include "engine/IndexSchema.h"
 
 IndexWriter::IndexWriter(const IndexerOptions& options, std::function<bool()> stopRequested)
     : options_(options),

@@ -5,8 +5,9 @@
 // call does nothing. Owned by main; one thread.
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "platform/FileSystem.h"
 
 class IndexerLog {
   public:
@@ -17,9 +18,9 @@ class IndexerLog {
 
     // false when the file cannot be opened for appending.
     bool Open(const std::string& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_ != FileSystem::kInvalidHandle; }
     void Line(const std::string& text);
 
   private:
-    std::FILE* file_ = nullptr;
+    FileSystem::Handle file_ = FileSystem::kInvalidHandle;
 };

@@ -3,12 +3,15 @@
 #include <xapian.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
+#include "foundation/PathUtils.h"
+#include "platform/FileSystem.h"
+
 bool IndexerOptions::LoadNoiseWords(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    std::string text;
+    if (FileSystem::ReadWholeFile(path.c_str(), text) != 0) return false;
+    std::istringstream in(text);
     std::string line;
     bool first = true;
     while (std::getline(in, line)) {
@@ -31,16 +34,25 @@ std::string Field(const char* field, std::size_t size) {
     return std::string(field, n);
 }
 
+// A file that can be opened for reading.
+bool Readable(const std::string& path) {
+    FileSystem::OpenOptions options;
+    options.read = true;
+    FileSystem::Handle handle = FileSystem::Open(path.c_str(), options);
+    if (handle == FileSystem::kInvalidHandle) return false;
+    FileSystem::Close(handle);
+    return true;
+}
+
 // The file a record names: as it stands when it holds a folder, else the
 // first of folders that has it; "" when none has.
 std::string Locate(const std::string& name, const std::vector<std::string>& folders) {
     if (name.empty()) return {};
-    if (name.find('/') != std::string::npos) return std::ifstream(name) ? name : std::string();
+    if (name.find(FileSystem::kSeparator) != std::string::npos)
+        return Readable(name) ? name : std::string();
     for (const std::string& folder : folders) {
-        std::string path = folder;
-        if (!path.empty() && path.back() != '/') path.push_back('/');
-        path += name;
-        if (std::ifstream(path)) return path;
+        std::string path = JoinPath(folder, name);
+        if (Readable(path)) return path;
     }
     return {};
 }
@@ -63,7 +75,9 @@ IndexerOptions IndexerOptions::FromEngine(const EngineOptions& engine,
     } else {
         options.stemLanguage = "english";
         std::string rules = Locate(rulesName, folders);
-        std::ifstream in(rules);
+        std::string text;
+        if (rules.empty() || FileSystem::ReadWholeFile(rules.c_str(), text) != 0) text.clear();
+        std::istringstream in(text);
         std::string word;
         while (in && in >> word) {
             if (word[0] == ';' || word[0] == '#') {

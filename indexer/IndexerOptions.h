@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/EngineOptions.h"
-#include "indexer/IndexSchema.h"
+#include "engine/IndexSchema.h"
 
 struct IndexerOptions {
     std::vector<std::string> noiseWords;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <utility>
 #include <new>
+#include <utility>
 
 #include "extract/DocumentExtractor.h"
 #include "indexer/ExitCode.h"
@@ -16,6 +16,7 @@
 #include "indexer/IndexWriter.h"
 #include "indexer/SkipReport.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 
 IndexerRun::IndexerRun(const IndexTask& task, const IndexerOptions& options,
                        std::function<bool(const std::string&)> accept,
@@ -114,7 +115,8 @@ int IndexerRun::Build() {
     SkipReport skipped;
     if (!skipped.Open(task_.indexPath, !task_.create)) {
         writer.Discard();
-        return Fail(ExitCode::kDatabaseError, "cannot write the skip report in " + task_.indexPath);
+        return Fail(ExitCode::kDatabaseError, "cannot write the skip report in " + task_.indexPath +
+                                                  ": " + skipped.Error().Text());
     }
 
     // The bytes of the whole task, for the percentage.
@@ -159,7 +161,8 @@ int IndexerRun::Build() {
         return Fail(ExitCode::kDatabaseError, "cannot commit the index: " + error);
     }
     if (!skipped.Finish())
-        return Fail(ExitCode::kDatabaseError, "cannot write the skip report in " + task_.indexPath);
+        return Fail(ExitCode::kDatabaseError, "cannot write the skip report in " + task_.indexPath +
+                                                  ": " + skipped.Error().Text());
     progress.Update(doneBytes, totalBytes, true);
     log_.Line("Files indexed: " + std::to_string(totals_.indexed));
     log_.Line("Files skipped: " + std::to_string(totals_.skipped));
@@ -272,8 +275,7 @@ int IndexerRun::IndexWithWorkers(Pass& pass) {
         using Kind = FileWorkers::Result::Kind;
         switch (result.kind) {
             case Kind::Segment:
-                if (!writer.Put(std::move(result.segment), error))
-                    return WriteFailed(pass, error);
+                if (!writer.Put(std::move(result.segment), error)) return WriteFailed(pass, error);
                 break;
             case Kind::Excluded:
                 ++totals_.excluded;

@@ -1,6 +1,6 @@
 #include "indexer/NoiseWordStopper.h"
 
-#include "indexer/IndexSchema.h"
+#include "engine/IndexSchema.h"
 
 NoiseWordStopper::NoiseWordStopper(const std::vector<std::string>& noiseWords, bool stopNumbers)
     : stopNumbers_(stopNumbers) {

@@ -1,12 +1,12 @@
 #include "indexing/CFileLister.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "foundation/DDebugLog.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderReader.h"
 #include "platform/NetworkShares.h"
+#include "platform/SystemError.h"
 #include "platform/SystemInfo.h"
 
 namespace {
@@ -20,8 +20,11 @@ bool TooLong(const std::string& path) {
     return path.size() > FileSystem::kMaxPathBytes;
 }
 
-std::string WithCause(const char* what, int error) {
-    return std::string(what) + ": " + std::strerror(error != 0 ? error : EIO);
+// what, followed by the cause the platform gave with its error code.
+std::string WithCause(const char* what, int code) {
+    SystemError cause =
+        code != 0 ? SystemError::FromCode(code) : SystemError::Of(SystemError::Cause::InputOutput);
+    return std::string(what) + ": " + cause.Text();
 }
 
 // The reasons written beside a path that is left out.

@@ -1,15 +1,22 @@
 #include "indexing/CHalynLister.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/DDebugLog.h"
+#include "platform/SystemError.h"
 
 namespace {
 // Lines are written in pieces of about this size: one write per line would
 // cost as much as the walk itself.
 constexpr int32_t kListBufferBytes = 256 * 1024;
+// Why a write came up short: the file's error, or a full device when the
+// system reported none.
+SystemError WriteCause(const DFile& file) {
+    return file.GetLastError() != 0 ? SystemError::FromCode(file.GetLastError())
+                                    : SystemError::Of(SystemError::Cause::NoSpace);
+}
+
 }  // namespace
 
 CHalynLister::CHalynLister()
@@ -63,7 +70,7 @@ void CHalynLister::StartNewList() {
     DString utf8Name(name.c_str(), static_cast<int32_t>(name.Length()));
     openListName_.Assign(utf8Name);
     if (ListFile.Open(utf8Name, DFile::kModeFileList) != 0) {
-        RecordListError(utf8Name, ListFile.GetLastError());
+        RecordListError(utf8Name, SystemError::FromCode(ListFile.GetLastError()));
     }
     ListNames.Add(name);
     BytesInList = 0;
@@ -79,7 +86,8 @@ void CHalynLister::OnStart() {
     reportName_.Assign(
         DString(LeftOutReportName.c_str(), static_cast<int32_t>(LeftOutReportName.Length())));
     if (report_.Open(reportName_, DFile::kModeFileList) != 0) {
-        RecordError("the report of files left out", reportName_, report_.GetLastError());
+        RecordError("the report of files left out", reportName_,
+                    SystemError::FromCode(report_.GetLastError()));
     }
 }
 
@@ -115,8 +123,7 @@ void CHalynLister::OnLeftOut(const std::string& utf8Path, const std::string& rea
     line += "\r\n";
     const int64_t length = static_cast<int64_t>(line.size());
     if (report_.Write(line.data(), length) != length) {
-        int error = report_.GetLastError();
-        RecordError("the report of files left out", reportName_, error != 0 ? error : ENOSPC);
+        RecordError("the report of files left out", reportName_, WriteCause(report_));
         report_.Close();
     }
 }
@@ -161,8 +168,7 @@ void CHalynLister::FlushList() {
     if (ListFile.IsOpen()) {
         int64_t wrote = ListFile.Write(pending_.c_str(), pending_.Length());
         if (wrote != pending_.Length()) {
-            int error = ListFile.GetLastError();
-            RecordListError(openListName_, error != 0 ? error : ENOSPC);
+            RecordListError(openListName_, WriteCause(ListFile));
         }
     }
     pending_.Clear();
@@ -173,18 +179,21 @@ void CHalynLister::CloseList() {
     if (ListFile.IsOpen()) ListFile.Close();
 }
 
-void CHalynLister::RecordListError(const DString& listName, int error) {
+void CHalynLister::RecordListError(const DString& listName, const SystemError& error) {
     RecordError("the file list", listName, error);
 }
 
-void CHalynLister::RecordError(const char* what, const DString& fileName, int error) {
+void CHalynLister::RecordError(const char* what, const DString& fileName,
+                               const SystemError& error) {
     if (!ListError.IsEmpty()) return;
     ListError.Assign("ERROR: Could not write ");
     ListError.Append(what);
     ListError.Append(" ");
     ListError.Append(fileName);
     ListError.Append(": ");
-    ListError.Append(std::strerror(error != 0 ? error : EIO));
+    ListError.Append(error.Failed()
+                         ? error.Text().c_str()
+                         : SystemError::Of(SystemError::Cause::InputOutput).Text().c_str());
     Log(ListError.c_str());
     Cancel = 1;
 }

@@ -18,6 +18,8 @@
 #include "foundation/DWStringList.h"
 #include "indexing/CFileListerInThread.h"
 
+class SystemError;
+
 class CHalynLister : public CFileListerInThread {
   public:
     CHalynLister();
@@ -67,8 +69,9 @@ class CHalynLister : public CFileListerInThread {
   private:
     void FlushList();
     void CloseList();
-    void RecordListError(const DString& listName, int error);
-    void RecordError(const char* what, const DString& fileName, int error);
+    void RecordListError(const DString& listName, const SystemError& error);
+    // Keeps the first error only: it is the cause, later ones its echoes.
+    void RecordError(const char* what, const DString& fileName, const SystemError& error);
     void CloseReport();
 
     DFile report_;

@@ -456,7 +456,7 @@ int32_t CZerivozaRedaded::BuildIndex(int32_t i) {
     }
 
     std::string folder = SystemInfo::ExecutablePath();
-    size_t slash = folder.find_last_of('/');
+    size_t slash = folder.find_last_of(FileSystem::kSeparator);
     folder.resize(slash == std::string::npos ? 0 : slash);
     Launcher.WorkingFolder.AssignFromUtf8(folder.c_str(), static_cast<int32_t>(folder.size()));
     Launcher.SetProgram(IndexerProgram.IsEmpty() ? DWString(u"wdIndexerW") : IndexerProgram);

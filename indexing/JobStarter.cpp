@@ -174,10 +174,14 @@ int32_t PrepareSteps(CZerivozaRedaded& job, const JobSettings& s, bool logIndexe
         // with others would leave the new inputs unindexed and say complete.
         std::string changes = job.DescribeInputChanges();
         if (!changes.empty()) {
-            refusal = Refusal(JobMessages::kInputsDiffer,
-                              "(" + std::to_string(job.NextIndex.load()) + " of " +
-                                  std::to_string(job.IndexCount.load()) + " indexes are built; " +
-                                  changes + ")");
+            std::string detail("(");
+            detail.append(std::to_string(job.NextIndex.load()))
+                .append(" of ")
+                .append(std::to_string(job.IndexCount.load()))
+                .append(" indexes are built; ")
+                .append(changes)
+                .append(")");
+            refusal = Refusal(JobMessages::kInputsDiffer, detail);
             Log("Refused: ", refusal.c_str());
             job.JobLock.Release();
             return JobMessages::kInputsDiffer.id;

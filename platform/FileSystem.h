@@ -1,9 +1,10 @@
 // FileSystem: the one place that speaks to the operating system about files
 // and folders. Plain functions over a numeric file handle, in the style of the
-// system calls they wrap: 0 (or a byte count) on success, -1 on failure with
-// the cause left in errno. Names are UTF-8 and reach the system call as the
-// same bytes. No state of its own: any thread may call any function, and a
-// handle belongs to whoever opened it.
+// system calls they wrap: 0 (or a byte count) on success, -1 (or
+// kInvalidHandle) on failure, the cause then waiting in SystemError::Last()
+// for the caller to take before its next platform call. Names are UTF-8 and
+// reach the system call as the same bytes. No state of its own: any thread
+// may call any function, and a handle belongs to whoever opened it.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,7 @@ struct OpenOptions {
     bool write = false;
     Creation creation = Creation::OpenExisting;
     bool sequential = false;  // hint that the file is read front to back
+    bool append = false;      // every Write goes to the end of the file
 };
 
 // Times are seconds since 1970-01-01 UTC.
@@ -63,7 +65,7 @@ int Close(Handle handle);
 // Reads up to count bytes at offset; loops over short reads and interrupts.
 // Returns the bytes read (less than count only at end of file) or -1.
 int64_t ReadAt(Handle handle, void* buffer, int64_t count, int64_t offset);
-// Writes all count bytes at offset; returns count or -1 (errno set; some
+// Writes all count bytes at offset; returns count or -1 (some
 // bytes may have been written).
 int64_t WriteAt(Handle handle, const void* buffer, int64_t count, int64_t offset);
 // Writes all count bytes at the current file offset, advancing it.
@@ -83,7 +85,7 @@ bool Exists(const char* path);
 bool IsFolder(const char* path);  // true for a folder or a link to one
 
 // The absolute path that names the same file with every symbolic link,
-// "." and ".." resolved; the file must exist. 0, or -1 with errno set and
+// "." and ".." resolved; the file must exist. 0, or -1 with
 // out emptied.
 int RealPath(const char* path, std::string& out);
 
@@ -110,22 +112,21 @@ int Remove(const char* path);
 int RemoveFolder(const char* path);
 
 // Replaces the file's contents with bytes so that a reader sees either the
-// old file or the new one, never a part: writes a temporary file beside the
-// target, flushes it to the device and renames it over the target. An
-// existing target's permissions are kept. 0, or -1 with errno set and the
-// target untouched.
+// old file or the new one, never a part (through ReplacementFile). An
+// existing target's permissions are kept. 0, or -1 with the target untouched.
 int WriteFileAtomically(const char* path, std::string_view bytes);
 
-// Opens a new file in folder for reading and writing that has no name yet,
-// so nothing of it is left in the folder when the process ends before
-// NameUnnamed. kInvalidHandle (errno set) where the file system offers no
-// such files; callers then write a named temporary file instead.
-Handle OpenUnnamed(const char* folder);
-// Gives a file opened by OpenUnnamed the name path, replacing an existing
-// file of that name atomically. 0, or -1 with errno set and path untouched.
-int NameUnnamed(Handle handle, const char* path);
+// The name the system knows path by, for a library that opens files by name
+// itself: for a network path the local path of the mount or shared folder
+// that serves it, any other path as it is. 0, or -1 with out emptied when
+// nothing serves a network path.
+int SystemPath(const char* path, std::string& out);
 
-// Reads a whole file into out. 0, or -1 with errno set and out emptied.
+// The process's current folder as an absolute path. 0, or -1 with out
+// emptied.
+int CurrentFolder(std::string& out);
+
+// Reads a whole file into out. 0, or -1 with out emptied.
 int ReadWholeFile(const char* path, std::string& out);
 
 }  // namespace FileSystem

@@ -16,7 +16,9 @@ struct FolderEntry {
     int64_t size = 0;      // 0 for anything but a file
     int64_t modified = 0;  // seconds since 1970 UTC
     int64_t accessed = 0;
-    int error = 0;  // errno of the status query, 0 when it succeeded
+    // The system's error code of the status query, taken when it failed
+    // (SystemError::FromCode gives its text); 0 when it succeeded.
+    int error = 0;
     // The entry is a symbolic link; type tells what it leads to (Other, with
     // error set, when it leads nowhere).
     bool link = false;
@@ -30,7 +32,8 @@ class FolderReader {
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
-    // Opens the folder, closing any earlier one. 0, or -1 with errno set.
+    // Opens the folder, closing any earlier one. 0, or -1 with the cause in
+    // SystemError::Last() and in LastError().
     int Open(const char* path);
     bool IsOpen() const { return folder_ != nullptr; }
     // Fills entry with the next one; false when the folder is exhausted,

@@ -58,7 +58,7 @@ struct Share {
 
 // Reads the mount table in file order (a later mount of the same point lies
 // on top of an earlier one). Lines that do not have the mountinfo fields are
-// skipped. 0, or -1 with errno set and out emptied when the file cannot be
+// skipped. 0, or -1 (cause in SystemError::Last()) and out emptied when the file cannot be
 // read.
 int ReadMounts(const char* mountInfoFile, std::vector<Mount>& out);
 
@@ -69,14 +69,14 @@ int ReadMounts(const char* mountInfoFile, std::vector<Mount>& out);
 // inside key names do not count, "directory" is another name for "path",
 // lines starting with "#" or ";" are comments and a line ending in "\"
 // continues on the next. A section that appears again adds to the first;
-// later keys win. 0, or -1 with errno set and out emptied when the file
+// later keys win. 0, or -1 (cause in SystemError::Last()) and out emptied when the file
 // cannot be read.
 int ReadSambaShares(const char* configFile, std::vector<Share>& out);
 
 // Reads the user shares of a folder in the order of their file names. Each
 // file is one share named by its "sharename=" line, or by the file's name
 // when it has none, and holding the folder of its "path=" line. Files whose
-// names start with "." are not shares. 0, or -1 with errno set and out
+// names start with "." are not shares. 0, or -1 (cause in SystemError::Last()) and out
 // emptied when the folder cannot be listed.
 int ReadUserShares(const char* folder, std::vector<Share>& out);
 
@@ -121,7 +121,8 @@ inline bool IsNetworkPath(const char* path) {
 //   or on the folder the rest leads to) does not serve it.
 // - When server is the computer's name and share one of its local shares
 //   (both without ASCII case): the share's folder followed by the rest.
-// 0 with out set; otherwise -1 and out empty, errno ENOENT when nothing
+// 0 with out set; otherwise -1 and out empty, the cause in
+// SystemError::Last() being "not found" (ENOENT) when nothing
 // serves the path (like a share that is offline), EACCES when the rest
 // holds ".." (it could lead out of the share) and EINVAL for a path that is
 // not a network path.

@@ -3,11 +3,12 @@
 #include <xapian.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
-#include "indexer/IndexSchema.h"
-#include "indexer/LongWordCutter.h"
+#include "engine/IndexSchema.h"
+#include "engine/LongWordCutter.h"
+#include "foundation/PathUtils.h"
+#include "platform/FileSystem.h"
 #include "search/DocumentSnippet.h"
 #include "search/LibrarySources.h"
 #include "search/QueryStopper.h"
@@ -15,6 +16,12 @@
 #include "search/SnippetText.h"
 
 namespace {
+
+// Long words are cut by the term generator's own character rules.
+std::string CutLongWords(std::string_view text, std::size_t maxBytes) {
+    return LongWordCutter::Cut<Xapian::Utf8Iterator, Xapian::Unicode::is_wordchar,
+                               Xapian::Unicode::tolower>(text, maxBytes);
+}
 
 constexpr const char* kDefaultStemLanguage = "english";
 
@@ -126,8 +133,7 @@ bool LibrarySearch::Impl::OpenOne(const IndexSource& source, Xapian::Database& o
         }
         // The backend is named so that a library cannot make us follow a
         // stub database file, which may name a program to run.
-        std::error_code ec;
-        bool chert = std::filesystem::exists(std::filesystem::path(source.path) / "iamchert", ec);
+        bool chert = FileSystem::Exists(JoinPath(source.path, "iamchert").c_str());
         opened = Xapian::Database(source.path,
                                   chert ? Xapian::DB_BACKEND_CHERT : Xapian::DB_BACKEND_GLASS);
         return true;
@@ -281,7 +287,7 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
     if (cjkNgrams) flags |= Xapian::QueryParser::FLAG_CJK_NGRAM;
     Xapian::Query parsed;
     try {
-        parsed = parser.parse_query(LongWordCutter::Cut(query, cutLength), flags);
+        parsed = parser.parse_query(CutLongWords(query, cutLength), flags);
     } catch (const Xapian::QueryParserError& e) {
         result.error = "Query error: " + e.get_msg();
         return result;
@@ -345,9 +351,9 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
             // queried cut; only the text cut alike shows where it matched.
             if (made.find(SnippetText::kStart) == std::string::npos && cutLength > 0 &&
                 LongWordCutter::MayHoldLongWord(text, cutLength)) {
-                std::string cut = mset.snippet(
-                    LongWordCutter::Cut(text, cutLength), options.snippetBytes, stemmer,
-                    snippetFlags, SnippetText::kStart, SnippetText::kEnd, SnippetText::kOmit);
+                std::string cut = mset.snippet(CutLongWords(text, cutLength), options.snippetBytes,
+                                               stemmer, snippetFlags, SnippetText::kStart,
+                                               SnippetText::kEnd, SnippetText::kOmit);
                 if (cut.find(SnippetText::kStart) != std::string::npos) made = std::move(cut);
             }
             return made;

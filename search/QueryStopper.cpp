@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "indexer/IndexSchema.h"
+#include "engine/IndexSchema.h"
 
 void QueryStopper::AddWords(const std::string& lines) {
     std::istringstream words(lines);

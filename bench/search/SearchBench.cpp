@@ -1,7 +1,7 @@
 // SearchBench: compares a query set over a corpus cut into many indexes of one
 // library (opened as one database by LibrarySearch) with the same queries over
 // one index holding the whole corpus. The indexes are written here directly in
-// the layout of indexer/IndexSchema.h, so the benchmark needs no indexer run.
+// the layout of engine/IndexSchema.h, so the benchmark needs no indexer run.
 //
 //   bench_search --work DIR [--corpus DIR]... [--parts 16] [--rounds 20]
 //                [--max-files N] [--rebuild]
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "indexer/IndexSchema.h"
+#include "engine/IndexSchema.h"
 #include "search/LibrarySearch.h"
 
 namespace fs = std::filesystem;

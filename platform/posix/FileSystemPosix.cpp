@@ -66,6 +66,7 @@ Handle Open(const char* path, const OpenOptions& options) {
     } else {
         flags |= options.write ? O_WRONLY : O_RDONLY;
     }
+    if (options.append) flags |= O_APPEND;
     switch (options.creation) {
         case Creation::OpenExisting:
             break;
@@ -329,90 +330,29 @@ int RemoveFolder(const char* path) {
     return ::rmdir(name.get()) == 0 ? 0 : -1;
 }
 
-int WriteFileAtomically(const char* path, std::string_view bytes) {
-    if (path == nullptr || *path == '\0') {
+int SystemPath(const char* path, std::string& out) {
+    out.clear();
+    if (path == nullptr) {
         errno = EINVAL;
         return -1;
     }
     SystemName name(path);
     if (name.get() == nullptr) return -1;
-    path = name.get();
-    static std::atomic<unsigned> counter{0};
-    std::string target(path);
-    std::string temp;
-    int fd = -1;
-    // A unique name beside the target keeps the rename within one file
-    // system; O_EXCL makes sure no other writer's temporary file is reused.
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST && errno != EINTR) return -1;
-    }
-    if (fd < 0) return -1;
-    struct stat old;
-    if (::stat(path, &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
-    bool ok = Write(fd, bytes.data(), static_cast<int64_t>(bytes.size())) ==
-                  static_cast<int64_t>(bytes.size()) &&
-              ::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0 && errno != EINTR && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path) == 0) {
-        // Make the rename itself durable by flushing the folder entry.
-        std::string folder = target.substr(0, target.find_last_of('/') + 1);
-        if (folder.empty()) folder = ".";
-        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            (void)::fsync(dir);
-            ::close(dir);
-        }
-        return 0;
-    }
-    if (ok) saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    return -1;
+    out.assign(name.get());
+    return 0;
 }
 
-Handle OpenUnnamed(const char* folder) {
-    if (folder == nullptr || *folder == '\0') {
-        errno = EINVAL;
-        return kInvalidHandle;
-    }
-    int fd;
-    do {
-        fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd < 0 ? kInvalidHandle : fd;
-}
-
-int NameUnnamed(Handle handle, const char* path) {
-    if (handle < 0 || path == nullptr || *path == '\0') {
-        errno = EINVAL;
-        return -1;
-    }
-    // linkat cannot replace a name, so the file gets a unique name beside
-    // the target first and is renamed over it. Linking through /proc needs
-    // no privilege, unlike linking the descriptor itself.
-    static std::atomic<unsigned> counter{0};
-    std::string source = "/proc/self/fd/" + std::to_string(handle);
-    std::string temp;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = std::string(path) + ".tmp-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
-        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            if (::rename(temp.c_str(), path) == 0) return 0;
-            int saved = errno;
-            ::unlink(temp.c_str());
-            errno = saved;
-            return -1;
+int CurrentFolder(std::string& out) {
+    out.clear();
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+            out.assign(buffer.c_str());
+            return 0;
         }
-        if (errno != EEXIST) return -1;
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return -1;
+        buffer.resize(buffer.size() * 2);
     }
-    return -1;
 }
 
 int ReadWholeFile(const char* path, std::string& out) {

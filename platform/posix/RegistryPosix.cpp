@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/Registry.h"
+#include "platform/ReplacementFile.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -261,17 +262,22 @@ Registry::Registry(std::string path) : path_(std::move(path)) {}
 
 namespace {
 
-// The temporary files Save makes: the hive's name, ".", six characters.
+// The temporary files of a save: the hive's name followed by the mark of a
+// replacement's temporary file, or (as earlier saves named them) by "." and
+// six characters.
 void RemoveLeftTemporaries(const std::string& hivePath) {
     const size_t slash = hivePath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : hivePath.substr(0, slash + 1);
-    const std::string prefix = hivePath.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    const std::string hive = hivePath.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string prefix = hive + ".";
+    const std::string marked = hive + ReplacementFile::kTemporaryMark;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
+        const bool oldForm =
+            name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+        if (!oldForm && name.compare(0, marked.size(), marked) != 0) continue;
         struct stat st;
         const std::string full = (slash == std::string::npos ? "" : folder) + name;
         if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(full.c_str());
@@ -476,27 +482,9 @@ bool Registry::Save() {
     // and the rename: any temporary file beside the hive is the remains of
     // a writer that was killed, and goes.
     if (lockFd_ >= 0) RemoveLeftTemporaries(path_);
-    std::string text = Text();
-    std::string temp = path_ + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat st;
-    mode_t mode = (stat(path_.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temp.c_str(), path_.c_str()) != 0) ok = false;
-    if (!ok) {
-        unlink(temp.c_str());
+    ReplacementFile file;
+    if (file.Begin(path_.c_str()).Failed() || file.Write(Text()).Failed() ||
+        file.Commit().Failed()) {
         return false;
     }
     changed_ = false;

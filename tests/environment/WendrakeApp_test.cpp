@@ -204,6 +204,7 @@ TEST_F(WendrakeAppTest, InitFillsTheEngineOptions) {
         {"0, 1, 2, 3F", {0, 1, 2, 63}},
         {"", {}},
         {"ff,100 -1 zz 10", {16, 255}},
+        {"0x1F +2 0x 3g", {2, 31}},
     };
     user(kSettings, "PrivateDir", dir.file("private"));
     dir.write("private/stemming.dat", "rules");

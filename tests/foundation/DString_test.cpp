@@ -219,7 +219,7 @@ TEST(DStringTest, ReadLineTrimsTrailingSpaceAndStopsAtCapacity) {
     ASSERT_NE(in, nullptr);
     DString line(static_cast<int32_t>(8));
     std::string read;
-    while (line.ReadLine(in)) read += "[" + line.str() + "]";
+    while (line.ReadLine(in)) read += std::string("[") + line.str() + "]";
     std::fclose(in);
     // Capacity 8 reads at most 7 bytes at a time.
     EXPECT_EQ(read, "[first l][ine][][  inden][ted][abcdefg][hij][last]");

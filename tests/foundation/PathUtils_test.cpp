@@ -98,6 +98,19 @@ TEST(PathUtilsTest, CuttingAndJoining) {
         EXPECT_EQ(path.str(), j.expected) << j.path << " + " << j.component;
     }
 
+    // The std::string join adds this platform's separator unless one ends
+    // the folder.
+    const Join paths[] = {
+        {"/data", "x.txt", "/data/x.txt"},
+        {"/data/", "x.txt", "/data/x.txt"},
+        {"\\\\server\\share\\", "x.txt", "\\\\server\\share\\x.txt"},
+        {"", "x.txt", "x.txt"},
+        {"/data", "", "/data/"},
+    };
+    for (const Join& j : paths) {
+        EXPECT_EQ(JoinPath(j.path, j.component), j.expected) << j.path << " + " << j.component;
+    }
+
     DString path("c:\\a/b\\c");
     ReplaceSeparators(path, '/');
     EXPECT_EQ(path.str(), "c:/a/b/c");
@@ -130,7 +143,7 @@ TEST(PathUtilsTest, RootAndComponents) {
         DPathComponents components(c.path);
         std::string items;
         for (int32_t i = 0; i < components.Count(); ++i) {
-            items += (i ? "|" : "") + std::string(components.Get(i));
+            items += std::string(i ? "|" : "") + components.Get(i);
         }
         EXPECT_EQ(items, c.items) << c.path;
         EXPECT_EQ(components.Rooted(), c.rooted) << c.path;

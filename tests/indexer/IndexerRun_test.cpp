@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/IndexSchema.h"
 #include "indexer/ExitCode.h"
-#include "indexer/IndexSchema.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDocuments.h"

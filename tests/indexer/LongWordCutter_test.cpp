@@ -1,8 +1,9 @@
 // Long words cut to the maximum word length the same way on both sides of
 // the index: whole characters only, CJK left to the n-grams.
-#include "indexer/LongWordCutter.h"
+#include "engine/LongWordCutter.h"
 
 #include <gtest/gtest.h>
+#include <xapian.h>
 
 #include <string>
 
@@ -22,7 +23,9 @@ void PrintTo(const CutCase& c, std::ostream* os) {
 class LongWordCutterTest : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(LongWordCutterTest, CutsEachLongWordToItsBeginning) {
-    EXPECT_EQ(LongWordCutter::Cut(GetParam().text, GetParam().maxBytes), GetParam().cut);
+    auto cut = LongWordCutter::Cut<Xapian::Utf8Iterator, Xapian::Unicode::is_wordchar,
+                                   Xapian::Unicode::tolower>;
+    EXPECT_EQ(cut(GetParam().text, GetParam().maxBytes), GetParam().cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/IndexSchema.h"
 #include "indexer/ExitCode.h"
-#include "indexer/IndexSchema.h"
 #include "platform/NetworkShares.h"
 #include "platform/Process.h"
 #include "tests/support/Eventually.h"
@@ -53,6 +53,10 @@ TEST(WdIndexerWNetwork, IndexesNetworkPathsThroughTheMountThatServesThem) {
     TempDir dir;
     dir.write("z/Data/a.txt", "alphaword");
     dir.write("z/Data/deeper/b.txt", "betaword");
+    // The PDF and zip libraries open files by name themselves.
+    dir.write("z/Data/c.pdf", MakePdf("pdfword", "Net Pdf"));
+    ASSERT_TRUE(MakeDocx(dir.file("z/Data/d.docx"), "<w:p><w:r><w:t>docxword</w:t></w:r></w:p>",
+                         "Net Docx"));
     std::string table =
         dir.write("mountinfo", MountLine(22, "/", "ext4", "/dev/sda1") +
                                    MountLine(30, dir.file("z"), "cifs", "//server/cases"));
@@ -65,9 +69,11 @@ TEST(WdIndexerWNetwork, IndexesNetworkPathsThroughTheMountThatServesThem) {
 
     const std::string a = "\\\\server\\cases\\Data\\a.txt";
     const std::string b = "\\\\SERVER\\Cases\\Data\\deeper\\b.txt";
+    const std::string pdf = "\\\\server\\cases\\Data\\c.pdf";
+    const std::string docx = "\\\\server\\cases\\Data\\d.docx";
     const std::string offline = "\\\\offline\\cases\\Data\\c.txt";
-    std::string list =
-        dir.write("out/case7_list000.txt", a + "\r\n" + b + "\r\n" + offline + "\r\n");
+    std::string list = dir.write("out/case7_list000.txt", a + "\r\n" + b + "\r\n" + pdf + "\r\n" +
+                                                              docx + "\r\n" + offline + "\r\n");
     std::string index = dir.file("out/case7000_index");
     std::string task = dir.file("out/case7_list000.WendrakeTask");
     ASSERT_TRUE(WriteIndexTask(task, "case7000_index", index, list));
@@ -84,9 +90,11 @@ TEST(WdIndexerWNetwork, IndexesNetworkPathsThroughTheMountThatServesThem) {
         Xapian::Document doc = db.get_document(*it);
         titles[doc.get_value(IndexSchema::kValuePath)] = doc.get_value(IndexSchema::kValueTitle);
     }
-    EXPECT_EQ(titles, (std::map<std::string, std::string>{{a, "a.txt"}, {b, "b.txt"}}));
-    EXPECT_TRUE(db.term_exists("alphaword"));
-    EXPECT_TRUE(db.term_exists("betaword"));
+    EXPECT_EQ(titles, (std::map<std::string, std::string>{
+                          {a, "a.txt"}, {b, "b.txt"}, {pdf, "Net Pdf"}, {docx, "Net Docx"}}));
+    for (const char* word : {"alphaword", "betaword", "pdfword", "docxword"}) {
+        EXPECT_TRUE(db.term_exists(word)) << word;
+    }
     EXPECT_EQ(TempDir::read(index + "/skipped.txt"), offline + "\tfile not found\r\n");
 }
 

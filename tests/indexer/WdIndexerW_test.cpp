@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/IndexSchema.h"
 #include "indexer/ExitCode.h"
-#include "indexer/IndexSchema.h"
 #include "indexing/CIndexTaskTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -95,7 +95,9 @@ TEST_F(WdIndexerWTest, BuildsTheIndexOfATaskAndLogsWhatItSkipped) {
     std::string missing = dir.file("docs/gone.txt");
     std::string corrupt = dir.write("docs/bad.pdf", "%PDF-1.7\n\x01\x02 nothing here");
     std::string task = WriteTask({pdf, text, excluded, missing, corrupt}, "*.tmp");
-    std::string log = dir.file("Wendrake_Halyn_Indexer.log");
+    // The runs of a job share one log: each adds its lines to the end.
+    std::string log =
+        dir.write("Wendrake_Halyn_Indexer.log", "Index earlier\r\nFiles indexed: 0\r\n");
     ASSERT_EQ(RunIndexer({"/t", task, "/log", log}), ExitCode::kBuilt);
 
     Xapian::Database db(Index());
@@ -109,10 +111,11 @@ TEST_F(WdIndexerWTest, BuildsTheIndexOfATaskAndLogsWhatItSkipped) {
     EXPECT_EQ(TempDir::read(Index() + "/skipped.txt"),
               missing + "\tfile not found\r\n" + corrupt + "\t" + reason + "\r\n");
     EXPECT_EQ(TempDir::read(log),
-              "Index " + Index() + "\r\n" + "Indexed " + pdf + " (pdf, " +
-                  std::to_string(TempDir::read(pdf).size()) + " bytes)\r\n" + "Indexed " + text +
-                  " (text, 8 bytes)\r\n" + "Excluded " + excluded + "\r\n" + "Skipped " + missing +
-                  ": file not found\r\n" + "Skipped " + corrupt + ": " + reason + "\r\n" +
+              "Index earlier\r\nFiles indexed: 0\r\nIndex " + Index() + "\r\n" + "Indexed " + pdf +
+                  " (pdf, " + std::to_string(TempDir::read(pdf).size()) + " bytes)\r\n" +
+                  "Indexed " + text + " (text, 8 bytes)\r\n" + "Excluded " + excluded + "\r\n" +
+                  "Skipped " + missing + ": file not found\r\n" + "Skipped " + corrupt + ": " +
+                  reason + "\r\n" +
                   "Files indexed: 2\r\nFiles skipped: 2\r\nFiles excluded: 1\r\nDocuments: 2\r\n" +
                   "Bytes indexed: " + std::to_string(TempDir::read(pdf).size() + 8) +
                   // "pdfword" with the page's line end and the page break,

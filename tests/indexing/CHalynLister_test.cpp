@@ -76,7 +76,7 @@ TEST(CHalynLister, SplitsByTheSizeRule) {
         Prime(lister, dir, c.limit);
         lister.OnStart();
         for (size_t i = 0; i < c.sizes.size(); ++i) {
-            std::string name = "f" + std::to_string(i);
+            std::string name = std::string("f") + std::to_string(i);
             lister.OnFile(DWString(Wide(name).c_str()), c.sizes[i], 0);
         }
         lister.OnEnd();
@@ -205,7 +205,8 @@ TEST(CHalynLister, EntriesWithoutMarkerFilesAndMissingPaths) {
 TEST(CHalynLister, CancelStopsTheWalkKeepingTheListsWritten) {
     TempDir src;
     TempDir out;
-    for (int i = 0; i < 50; ++i) src.write("d" + std::to_string(i) + "/f.txt", "12345");
+    for (int i = 0; i < 50; ++i)
+        src.write(std::string("d") + std::to_string(i) + "/f.txt", "12345");
 
     struct Stopper : CHalynLister {
         int seen = 0;

@@ -56,7 +56,8 @@ class JobRun : public ::testing::Test {
     }
 
     void MakeSource(int files) {
-        for (int i = 0; i < files; ++i) src_.write("f" + std::to_string(i) + ".txt", "0123456789");
+        for (int i = 0; i < files; ++i)
+            src_.write(std::string("f") + std::to_string(i) + ".txt", "0123456789");
     }
 
     // Sets the inputs the way the dialog's Start does.
@@ -247,7 +248,8 @@ TEST_F(JobRun, AnIndexerThatCannotStartFailsTheBuild) {
 TEST_F(JobRun, StopDuringTheWalkEndsWithTheListsSoFarAndTheNextStartResets) {
     for (int d = 0; d < 40; ++d) {
         for (int i = 0; i < 50; ++i) {
-            src_.write("d" + std::to_string(d) + "/f" + std::to_string(i) + ".txt", "0123456789");
+            src_.write(std::string("d") + std::to_string(d) + "/f" + std::to_string(i) + ".txt",
+                       "0123456789");
         }
     }
     CZerivozaRedaded job;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/ScopedCurrentFolder.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -177,6 +178,22 @@ TEST(FileSystemTest, ReadWholeFileKeepsBytesAndUtf8Names) {
     EXPECT_EQ(out, bytes);
     EXPECT_EQ(FileSystem::ReadWholeFile(dir.file("missing").c_str(), out), -1);
     EXPECT_EQ(out, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileSystemTest, CurrentFolderIsTheProcesssOwn) {
+    TempDir dir;
+    std::string folder;
+    {
+        ScopedCurrentFolder inDir(dir.path());
+        ASSERT_EQ(FileSystem::CurrentFolder(folder), 0);
+        EXPECT_EQ(folder, std::filesystem::canonical(dir.path()).string());
+    }
+    ASSERT_EQ(FileSystem::CurrentFolder(folder), 0);
+    EXPECT_EQ(folder, std::filesystem::current_path().string());
 }
 
 }  // namespace

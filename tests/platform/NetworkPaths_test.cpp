@@ -181,6 +181,14 @@ TEST(NetworkPathCalls, ReachTheFilesOfTheMount) {
     EXPECT_EQ(TempDir::read(dir.file("cases/r.txt")), "written");
     EXPECT_EQ(FileSystem::Remove("\\\\server\\cases\\r.txt"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("cases/r.txt")));
+
+    // A library that opens files itself gets the mount's path; a local path
+    // stays as it is.
+    std::string name;
+    EXPECT_EQ(FileSystem::SystemPath("\\\\server\\cases\\sub\\a.txt", name), 0);
+    EXPECT_EQ(name, dir.file("cases/sub/a.txt"));
+    EXPECT_EQ(FileSystem::SystemPath(dir.file("cases/sub/a.txt").c_str(), name), 0);
+    EXPECT_EQ(name, dir.file("cases/sub/a.txt"));
 }
 
 // A path that nothing serves fails like a file on a share that is offline,
@@ -228,6 +236,11 @@ TEST(NetworkPathCalls, UnservedPathsFailAndNeverMeanTheCurrentFolder) {
         EXPECT_EQ(FileSystem::Rename(c.path, "moved"), -1);
         EXPECT_EQ(FileSystem::Rename("\\\\server\\cases\\sub\\a.txt", c.path), -1);
         EXPECT_EQ(FileSystem::Remove(c.path), -1);
+        std::string name = "stale";
+        errno = 0;
+        EXPECT_EQ(FileSystem::SystemPath(c.path, name), -1);
+        EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(name, "");
     }
     // Nothing was made, moved or removed in the current folder or the share.
     EXPECT_EQ(TempDir::read(here.file("\\\\nobody\\cases\\f.txt")),

@@ -337,7 +337,8 @@ TEST(RegistryHive, ConcurrentProcessesLoseNoWrites) {
         if (pid == 0) {
             bool ok = true;
             for (int i = 0; i < kRounds; ++i) {
-                std::string token = "<" + std::to_string(c) + "." + std::to_string(i) + ">";
+                std::string token =
+                    std::string("<") + std::to_string(c) + "." + std::to_string(i) + ">";
                 ok = Registry::Update(path,
                                       [&](Registry& r) {
                                           std::string list = r.Get("Indexes", "List").text;
@@ -361,7 +362,8 @@ TEST(RegistryHive, ConcurrentProcessesLoseNoWrites) {
     std::string list = r.Get("Indexes", "List").text;
     for (int c = 0; c < kChildren; ++c) {
         for (int i = 0; i < kRounds; ++i) {
-            std::string token = "<" + std::to_string(c) + "." + std::to_string(i) + ">";
+            std::string token =
+                std::string("<") + std::to_string(c) + "." + std::to_string(i) + ">";
             EXPECT_NE(list.find(token), std::string::npos) << token;
         }
         EXPECT_EQ(r.Get("Child" + std::to_string(c), "Round").number,
@@ -406,11 +408,14 @@ TEST(RegistryHive, AWriteClearsTheTemporaryFilesOfAKilledWriter) {
     TempDir dir;
     std::string path = dir.file("user.reg");
     ScopedEnv user("WENDRAKE_USER_HIVE", path.c_str());
-    dir.write("user.reg.Ab12Cd", "half a hive");  // left by a writer killed mid-save
+    // Left by writers killed mid-save.
+    dir.write("user.reg.Ab12Cd", "half a hive");
+    dir.write("user.reg.tmp-999-0", "half a hive");
     dir.write("user.reg.keep", "not ours");
     dir.write("user.reg.lock", "");
     ASSERT_TRUE(Registry::WriteString(Registry::Hive::CurrentUser, "K", "a", "1"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("user.reg.Ab12Cd")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("user.reg.tmp-999-0")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("user.reg.keep")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("user.reg.lock")));
     EXPECT_EQ(Registry::Read(Registry::Hive::CurrentUser, "K", "a").text, "1");

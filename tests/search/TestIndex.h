@@ -1,5 +1,5 @@
 // TestIndex: writes a small index folder laid out as wdIndexerW lays it out
-// (terms, values, data and metadata of indexer/IndexSchema.h), so the search
+// (terms, values, data and metadata of engine/IndexSchema.h), so the search
 // tests need no indexer run. One test owns each object.
 #pragma once
 
@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "indexer/IndexSchema.h"
-#include "indexer/LongWordCutter.h"
+#include "engine/IndexSchema.h"
+#include "engine/LongWordCutter.h"
 
 struct TestFile {
     std::string path;
@@ -83,7 +83,9 @@ class TestIndex {
         if (cutting_) generator.set_flags(Xapian::TermGenerator::FLAG_CJK_NGRAM);
         Xapian::Document document;
         generator.set_document(document);
-        generator.index_text(cutting_ ? LongWordCutter::Cut(file.text, maxWordLength_) : file.text);
+        auto cut = LongWordCutter::Cut<Xapian::Utf8Iterator, Xapian::Unicode::is_wordchar,
+                                       Xapian::Unicode::tolower>;
+        generator.index_text(cutting_ ? cut(file.text, maxWordLength_) : file.text);
         generator.increase_termpos();
         generator.index_text(file.title);
         generator.index_text(file.title, 1, IndexSchema::kPrefixTitle);

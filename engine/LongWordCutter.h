@@ -7,13 +7,18 @@
 // so the search library shares it without linking the indexer; pure
 // functions, any thread.
 //
-// A word here is a run of Xapian word characters. CJK characters end a run:
+// The character rules are the term generator's own, so its caller hands them
+// in: the UTF-8 iterator type (with raw(), which gives where the next
+// character starts) and the functions that tell word characters and lower-case
+// them. This header thus needs no Xapian header of its own, e.g.
+//   LongWordCutter::Cut<Xapian::Utf8Iterator, Xapian::Unicode::is_wordchar,
+//                       Xapian::Unicode::tolower>(text, 64)
+//
+// A word here is a run of word characters. CJK characters end a run:
 // the term generator splits them into n-grams of its own, so they are never
 // one long word. The length counts the bytes of the lower-cased word, as the
 // term generator measures it, and a cut never splits a character.
 #pragma once
-
-#include <xapian.h>
 
 #include <cstddef>
 #include <string>
@@ -28,6 +33,11 @@ inline bool IsCjk(unsigned ch) {
            (ch >= 0x3300 && ch <= 0x9FFF) || (ch >= 0xAC00 && ch <= 0xD7AF) ||
            (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFF66 && ch <= 0xFF9F) ||
            (ch >= 0x20000 && ch <= 0x2FFFF);
+}
+
+// The bytes a code point takes in UTF-8.
+inline std::size_t Utf8Bytes(unsigned ch) {
+    return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
 }
 
 // False when no run of bytes that could belong to one word is longer than
@@ -46,22 +56,22 @@ inline bool MayHoldLongWord(std::string_view text, std::size_t maxBytes) {
 
 // text with each word longer than maxBytes cut to its longest beginning of
 // at most maxBytes; everything else is kept byte for byte. maxBytes 0: no cut.
-inline std::string Cut(std::string_view text, std::size_t maxBytes) {
+template <class Utf8Iterator, bool (*IsWordChar)(unsigned), unsigned (*ToLower)(unsigned)>
+std::string Cut(std::string_view text, std::size_t maxBytes) {
     if (maxBytes == 0 || !MayHoldLongWord(text, maxBytes)) return std::string(text);
     std::string out;
     out.reserve(text.size());
     std::size_t run = 0;  // lower-cased bytes of the word so far
     bool cutting = false;
-    Xapian::Utf8Iterator it(text.data(), text.size());
+    Utf8Iterator it(text.data(), text.size());
     const char* start = text.data();
     const char* end = text.data() + text.size();
     while (start < end) {
         unsigned ch = *it;
         ++it;
-        const char* next = it == Xapian::Utf8Iterator() ? end : it.raw();
-        if (Xapian::Unicode::is_wordchar(ch) && !IsCjk(ch)) {
-            char buffer[4];
-            std::size_t bytes = Xapian::Unicode::to_utf8(Xapian::Unicode::tolower(ch), buffer);
+        const char* next = it == Utf8Iterator() ? end : it.raw();
+        if (IsWordChar(ch) && !IsCjk(ch)) {
+            std::size_t bytes = Utf8Bytes(ToLower(ch));
             if (!cutting && run + bytes <= maxBytes) {
                 run += bytes;
                 out.append(start, next);

@@ -1,0 +1,62 @@
+#include <cerrno>
+#include <system_error>
+
+#include "platform/SystemError.h"
+
+SystemError::SystemError(int code) : code_(code) {
+    // The description is taken now: the code means this text on this system,
+    // and the caller may keep the value long after the call that failed.
+    if (code_ != 0) text_ = std::system_category().message(code_);
+}
+
+SystemError SystemError::Last() {
+    // A failing call that left no cause behind still failed.
+    return SystemError(errno != 0 ? errno : EIO);
+}
+
+SystemError SystemError::FromCode(int code) {
+    return SystemError(code);
+}
+
+SystemError SystemError::Of(Cause cause) {
+    switch (cause) {
+        case Cause::None:
+            return SystemError();
+        case Cause::NotFound:
+            return SystemError(ENOENT);
+        case Cause::NoSpace:
+            return SystemError(ENOSPC);
+        case Cause::InvalidArgument:
+            return SystemError(EINVAL);
+        case Cause::TooLarge:
+            return SystemError(EFBIG);
+        case Cause::InputOutput:
+        case Cause::Other:
+            break;
+    }
+    return SystemError(EIO);
+}
+
+SystemError::Cause SystemError::GetCause() const {
+    switch (code_) {
+        case 0:
+            return Cause::None;
+        case ENOENT:
+            return Cause::NotFound;
+        case ENOSPC:
+        case EDQUOT:
+            return Cause::NoSpace;
+        case EIO:
+            return Cause::InputOutput;
+        case EINVAL:
+            return Cause::InvalidArgument;
+        case EFBIG:
+            return Cause::TooLarge;
+        default:
+            return Cause::Other;
+    }
+}
+
+void SystemError::MakeLast() const {
+    errno = code_;
+}
