@@ -14,6 +14,7 @@
 #include "indexer/ExitCode.h"
 #include "platform/NetworkShares.h"
 #include "platform/Process.h"
+#include "tests/indexer/IndexTaskFile.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ScopedNetworkSources.h"
 #include "tests/support/TempDir.h"

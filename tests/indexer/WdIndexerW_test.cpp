@@ -14,6 +14,7 @@
 #include "indexing/CIndexTaskTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "tests/indexer/IndexTaskFile.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDocuments.h"

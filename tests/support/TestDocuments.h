@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "extract/TextSink.h"
-#include "indexing/CIndexTaskTable.h"
 
 class CaptureSink : public TextSink {
   public:
@@ -58,21 +57,6 @@ inline std::string MakePdfPage(const std::string& content, const std::string& ti
 // A one-page PDF showing `text` in Helvetica, with `title`.
 inline std::string MakePdf(const std::string& text, const std::string& title) {
     return MakePdfPage("BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET\n", title);
-}
-
-// Writes the task file the job would write for one index: create it at
-// indexPath and add the files of listPath. False when it cannot be written.
-inline bool WriteIndexTask(const std::string& taskPath, const std::string& indexName,
-                           const std::string& indexPath, const std::string& listPath) {
-    CIndexTaskItem item;
-    item.IndexName = indexName.c_str();
-    item.IndexPath = indexPath.c_str();
-    item.AddAction("Create");
-    item.AddAction("Add");
-    item.FileListName = listPath.c_str();
-    CIndexTaskTable table;
-    table.Items.Add(item);
-    return table.WriteToFile(taskPath.c_str()) == 0;
 }
 
 // Writes a zip archive of (name, content) entries to path; false on failure.
