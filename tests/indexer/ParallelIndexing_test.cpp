@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/IndexSchema.h"
 #include "indexer/ExitCode.h"
-#include "indexer/IndexSchema.h"
 #include "indexer/IndexerRun.h"
-#include "tests/support/TestDocuments.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
 
 namespace {
 
@@ -94,10 +94,10 @@ class ParallelIndexingTest : public ::testing::Test {
         std::vector<std::string> files;
         for (int i = 0; i < 12; ++i) {
             std::string n = std::to_string(i);
-            files.push_back(dir.write("docs/page" + n + ".html",
-                                      "<html><head><title>Page " + n +
-                                          "</title></head><body><p>pageword" + n +
-                                          " shared words here</p></body></html>"));
+            files.push_back(
+                dir.write("docs/page" + n + ".html", "<html><head><title>Page " + n +
+                                                         "</title></head><body><p>pageword" + n +
+                                                         " shared words here</p></body></html>"));
             std::string text;
             for (int w = 0; w < 40 * (i + 1); ++w) text += "word" + std::to_string(w % 97) + " ";
             files.push_back(dir.write("docs/text" + n + ".txt", text + "endword" + n));
@@ -109,7 +109,9 @@ class ParallelIndexingTest : public ::testing::Test {
         std::string odt = dir.file("docs/memo.odt");
         EXPECT_TRUE(MakeOdt(odt, "<text:p>odtonlyword here</text:p>", "Odt Title"));
         files.push_back(odt);
-        files.push_back(dir.write("docs/menu.txt", "cr\xE8me br\xFBl\xE9" "e latinword\n"));
+        files.push_back(dir.write("docs/menu.txt",
+                                  "cr\xE8me br\xFBl\xE9"
+                                  "e latinword\n"));
         files.push_back(dir.write("docs/blob.bin", std::string("\0\1\2binaryword\0\3", 16)));
         files.push_back(dir.file("docs/missing.txt"));
         files.push_back(dir.write("docs/broken.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog"));
@@ -181,7 +183,8 @@ TEST_F(ParallelIndexingTest, AddingAgainReplacesEveryFileWhole) {
     options.threads = 3;
     IndexTask task = Task("index", files);
     ASSERT_EQ(Run(task, options), ExitCode::kBuilt);
-    for (std::size_t i = 0; i < files.size(); ++i) dir.write("f" + std::to_string(i) + ".txt", second[i]);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        dir.write("f" + std::to_string(i) + ".txt", second[i]);
     task.create = false;
     ASSERT_EQ(Run(task, options), ExitCode::kBuilt);
 
