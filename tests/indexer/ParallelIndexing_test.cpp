@@ -214,7 +214,8 @@ TEST_F(ParallelIndexingTest, TitleMovesUpToOneHundredPercent) {
 TEST_F(ParallelIndexingTest, StopLeavesTheLastCommitAndReportsStopped) {
     std::vector<std::string> files;
     for (int i = 0; i < 200; ++i)
-        files.push_back(dir.write("f" + std::to_string(i) + ".txt", "word" + std::to_string(i)));
+        files.push_back(dir.write(std::string("f") + std::to_string(i) + ".txt",
+                                  std::string("word") + std::to_string(i)));
     IndexerOptions options;
     options.threads = 3;
     options.commitDocuments = 10;
