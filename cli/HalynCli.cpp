@@ -81,7 +81,8 @@ bool EntryCanBeChecked(const std::string& path) {
 // network paths and web addresses stay as they are; the entry's "<+>" or
 // "<depth>" marker stays at its end.
 std::string FromCurrentFolder(const std::string& path) {
-    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find("://") != std::string::npos)
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || FileSystem::IsRooted(path.c_str()) ||
+        path.find("://") != std::string::npos)
         return path;
     std::string here;
     if (FileSystem::CurrentFolder(here) != 0 || here.empty()) return path;

@@ -78,6 +78,11 @@ int SetEnd(Handle handle, int64_t size);
 int Sync(Handle handle);
 int StatHandle(Handle handle, Status& status);
 
+// True when path names the same file whatever the current folder is: it
+// starts at the root ("/"), or on Windows at a drive ("C:\\", "C:/") or a
+// network share ("\\\\server\\share").
+bool IsRooted(const char* path);
+
 // Status of a name, following symbolic links (a link to a folder is
 // reported as SymlinkToFolder). 0 or -1.
 int Stat(const char* path, Status& status);

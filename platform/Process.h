@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "PlatformConstants.h"
+
 class ChildState;
 
 class Process {
@@ -25,7 +27,7 @@ class Process {
     // The name of the variable that names the window channel's descriptor.
     static constexpr const char* kWindowFdVariable = "WENDRAKE_WINDOW_FD";
     // What program file names end in on this platform.
-    static constexpr const char* kExecutableSuffix = "";
+    static constexpr const char* kExecutableSuffix = PlatformConstants::kExecutableSuffix;
 
     Process();
     ~Process();

@@ -220,6 +220,10 @@ int Stat(const char* path, Status& status) {
     return 0;
 }
 
+bool IsRooted(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
 bool Exists(const char* path) {
     Status status;
     return Stat(path, status) == 0;

@@ -51,6 +51,10 @@ class ScopedEnv {
 };
 
 TEST(WdIndexerWNetwork, IndexesNetworkPathsThroughTheMountThatServesThem) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows opens \\\\server\\share paths itself; reaching them through a "
+                    "network mount is the POSIX form";
+#endif
     TempDir dir;
     dir.write("z/Data/a.txt", "alphaword");
     dir.write("z/Data/deeper/b.txt", "betaword");

@@ -33,6 +33,10 @@ std::vector<std::string> ListedLines(const CHalynLister& lister) {
 }
 
 TEST(CHalynListerNetwork, WalksAShareThroughItsMountKeepingTheNetworkPaths) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows opens \\\\server\\share paths itself; reaching them through a "
+                    "network mount is the POSIX form";
+#endif
     TempDir machine;
     machine.write("z/sub/a.txt", "alpha");
     machine.write("z/sub/deeper/b.txt", "beta");

@@ -32,7 +32,7 @@ bool Exists(const std::string& path) {
 TEST(CProgramLauncherTest, StartsInTheFolderOfTheRunningProgramWithNothingRun) {
     CProgramLauncher launcher;
     EXPECT_EQ(Utf8(launcher.WorkingFolder),
-              std::filesystem::canonical(kBin + "/../tests").string());
+              std::filesystem::canonical(kBin + "/../tests").generic_string());
     EXPECT_EQ(launcher.ExitCode, -1);
     EXPECT_EQ(launcher.HideWindow, 0);
     EXPECT_EQ(launcher.Started(), 0);

@@ -129,6 +129,10 @@ TEST(LocalPath, ShareOfThisComputerByItsHostName) {
 // Every call of the platform that takes a path reaches the files of the
 // share's mount point through the network path.
 TEST(NetworkPathCalls, ReachTheFilesOfTheMount) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows opens \\\\server\\share paths itself; reaching them through a "
+                    "network mount is the POSIX form";
+#endif
     NetworkMachine machine;
     ScopedNetworkSources use(machine.sources);
     const TempDir& dir = machine.dir;
@@ -194,6 +198,10 @@ TEST(NetworkPathCalls, ReachTheFilesOfTheMount) {
 // A path that nothing serves fails like a file on a share that is offline,
 // even where the current folder holds a file of that very name.
 TEST(NetworkPathCalls, UnservedPathsFailAndNeverMeanTheCurrentFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows opens \\\\server\\share paths itself; reaching them through a "
+                    "network mount is the POSIX form";
+#endif
     NetworkMachine machine;
     ScopedNetworkSources use(machine.sources);
     const std::string table = TempDir::read(machine.sources.mountInfo);
@@ -254,6 +262,10 @@ TEST(NetworkPathCalls, UnservedPathsFailAndNeverMeanTheCurrentFolder) {
 // reading, and one not found causes one only once rereadAfterMs has passed
 // since the last.
 TEST(NetworkPathCache, ReadsTheTableAgainOnlyAfterAMissAndTheInterval) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows opens \\\\server\\share paths itself; reaching them through a "
+                    "network mount is the POSIX form";
+#endif
     struct Case {
         const char* label;
         int64_t rereadAfterMs;

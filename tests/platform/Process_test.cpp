@@ -28,6 +28,10 @@ bool Exists(const std::string& path) {
 }
 
 TEST(ProcessTest, ChildGetsItsArgumentsFolderAndOnlyTheWindowChannel) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the folder name holds '\"', which Windows names cannot; the launcher's "
+                    "quoting is tried by CProgramLauncherTest";
+#endif
     TempDir dir;
     const std::string folder = dir.file("run $HOME \"q\" & dir");
     std::filesystem::create_directory(folder);
@@ -74,6 +78,10 @@ TEST(ProcessTest, ReportsExitCodesAndSignalsAs128PlusSignal) {
     } cases[] = {
         {"exit:0", 0}, {"exit:7", 7}, {"exit:255", 255}, {"raise:9", 137}, {"raise:15", 143}};
     for (const auto& c : cases) {
+#ifdef _WIN32
+        // A Windows program is not ended by signals.
+        if (c.code >= 128) continue;
+#endif
         Process child;
         ASSERT_EQ(child.Start(kBin + "/window_child", {"window_child", c.command}, ""), 0);
         EXPECT_TRUE(child.Wait(-1)) << c.command;
@@ -192,6 +200,11 @@ TEST(ProcessTest, TitleLineIsCutTo259CharactersWithLineBreaksAsBlanks) {
         std::string title;
     } lines[] = {{"title:two\r\nlines", "two  lines"}, {"crlf:ended by CR LF", "ended by CR LF"}};
     for (const auto& l : lines) {
+#ifdef _WIN32
+        // Lines and their CR LF belong to the descriptor channel; a Windows
+        // program sets its window's text.
+        if (l.command.rfind("crlf:", 0) == 0) continue;
+#endif
         Process other;
         ASSERT_EQ(other.Start(kBin + "/window_child", {"window_child", l.command, "wait"}, ""), 0);
         EXPECT_TRUE(Eventually([&] { return other.WindowTitle() == l.title; }))
@@ -228,6 +241,10 @@ char ProcessState(int32_t pid) {
 }
 
 TEST(ProcessTest, EndedChildIsReapedEvenWhenNobodyWaits) {
+#ifdef _WIN32
+    GTEST_SKIP() << "reaping is a POSIX duty read from /proc; a Windows process is gone when "
+                    "its last handle closes";
+#endif
     int32_t pid = 0;
     {
         Process child;

@@ -33,6 +33,9 @@ class ChannelVariable {
 };
 
 TEST(WindowChannelTest, WithoutAChannelNothingIsWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "every Windows program can make its own window; there is no channel to lack";
+#endif
     for (const char* value : {"", "three", "3x", "-1", "99999999999", "1000"}) {
         ChannelVariable variable(value);
         EXPECT_FALSE(WindowChannel::IsAvailable()) << value;
@@ -41,6 +44,10 @@ TEST(WindowChannelTest, WithoutAChannelNothingIsWritten) {
 }
 
 TEST(WindowChannelTest, WritesOneLinePerTitleCutTo259Characters) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the title is a window's text on Windows, not a line written to a descriptor; "
+                    "ProcessTest reads it back from the window";
+#endif
     TempDir dir;
     const std::string path = dir.file("channel");
     FILE* file = std::fopen(path.c_str(), "w");

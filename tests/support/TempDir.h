@@ -13,7 +13,10 @@
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "halyn-test-XXXXXX").string();
+        // "/" between the parts on every system, as the paths the code
+        // under test hands back are written.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "halyn-test-XXXXXX").generic_string();
         char* made = mkdtemp(pattern.data());
         if (made == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = made;
