@@ -102,11 +102,19 @@ void FileWorkers::Work(DocumentExtractor& extractor) {
             uint64_t sequence = 0;
             {
                 std::lock_guard<std::mutex> lock(sourceMutex_);
-                if (Halted() || !source_.Next(entry)) break;
+                if (Halted()) {
+                    leftFilesUndone_ = true;
+                    break;
+                }
+                if (!source_.Next(entry)) break;
                 sequence = taken_++;
             }
             WorkOn(entry, sequence, extractor, builder);
-            if (Halted()) break;
+            if (Halted()) {
+                // The file in hand may have been abandoned part-way.
+                leftFilesUndone_ = true;
+                break;
+            }
         }
         textBytes_ += builder.TextBytes();
     } catch (const Xapian::Error& e) {

@@ -85,6 +85,9 @@ class FileWorkers {
     uint64_t BytesDone() const { return bytesDone_.load(std::memory_order_relaxed); }
     // The text the workers extracted, once they have ended.
     uint64_t TextBytes() const { return textBytes_.load(); }
+    // Whether a worker left files of the source untouched because the run
+    // was halted: the workers' end is then no end of the source.
+    bool LeftFilesUndone() const { return leftFilesUndone_.load(); }
 
     // The most text the queue holds before workers wait.
     static constexpr std::size_t kQueuedTextBytes = 2 * 1024 * 1024;
@@ -113,6 +116,7 @@ class FileWorkers {
     unsigned finished_ = 0;
 
     std::atomic<bool> aborted_{false};
+    std::atomic<bool> leftFilesUndone_{false};
     std::atomic<uint64_t> bytesDone_{0};
     std::atomic<uint64_t> textBytes_{0};
 };

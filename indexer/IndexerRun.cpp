@@ -270,7 +270,12 @@ int IndexerRun::IndexWithWorkers(Pass& pass) {
         }
         FileWorkers::Wait wait = workers.Next(result, std::chrono::milliseconds(200));
         pass.progress.Update(std::min(workers.BytesDone(), pass.totalBytes), pass.totalBytes);
-        if (wait == FileWorkers::Wait::Finished) break;
+        if (wait == FileWorkers::Wait::Finished) {
+            // Workers that saw the stop before this loop did end early too:
+            // what they left undone must not pass for a whole index.
+            if (workers.LeftFilesUndone()) pass.stopped = true;
+            break;
+        }
         if (wait == FileWorkers::Wait::Timeout) continue;
         using Kind = FileWorkers::Result::Kind;
         switch (result.kind) {

@@ -5,6 +5,7 @@
 #include <xapian.h>
 
 #include <atomic>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -227,6 +228,22 @@ TEST_F(ParallelIndexingTest, StopLeavesTheLastCommitAndReportsStopped) {
     EXPECT_EQ(db.get_doccount() % 10, 0u);  // whole batches only
     EXPECT_LT(db.get_doccount(), files.size());
     EXPECT_EQ(TempDir::read(dir.file("index/skipped.txt")), "");
+}
+
+// The workers may see a stop before the writer does and end early; their
+// end is then no end of the list, and the run must not report a whole index.
+TEST_F(ParallelIndexingTest, AStopOnlyTheWorkersSawStillReportsStopped) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 200; ++i)
+        files.push_back(dir.write("f" + std::to_string(i) + ".txt", "word" + std::to_string(i)));
+    IndexerOptions options;
+    options.threads = 2;
+    const std::thread::id writerThread = std::this_thread::get_id();
+    std::atomic<int> workerPolls{0};
+    auto stop = [&] {
+        return std::this_thread::get_id() != writerThread && ++workerPolls > 40;
+    };
+    EXPECT_EQ(Run(Task("index", files), options, nullptr, stop), ExitCode::kStopped);
 }
 
 TEST_F(ParallelIndexingTest, AFaultOnAWorkerEndsTheRunInItsExitCode) {
