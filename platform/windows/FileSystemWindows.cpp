@@ -64,6 +64,16 @@ Handle Open(const char* path, const OpenOptions& options) {
         return kInvalidHandle;
     }
     DWORD access = (options.read ? GENERIC_READ : 0) | (options.write ? GENERIC_WRITE : 0);
+    // Appending: the right to add data without the right to write it in
+    // place makes every write land at the end, whatever other writers do.
+    if (options.write && options.append) {
+        access = (options.read ? GENERIC_READ : 0) | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES |
+                 FILE_WRITE_EA | READ_CONTROL | SYNCHRONIZE;
+        if (options.creation == Creation::CreateAlways ||
+            options.creation == Creation::TruncateExisting) {
+            access |= FILE_WRITE_DATA;
+        }
+    }
     DWORD disposition = OPEN_EXISTING;
     switch (options.creation) {
         case Creation::OpenExisting:
@@ -429,61 +439,31 @@ int RemoveFolder(const char* path) {
     return RemoveDirectoryW(Wide::PathName(path).c_str()) ? 0 : Wide::Fail();
 }
 
-int WriteFileAtomically(const char* path, std::string_view bytes) {
-    if (path == nullptr || *path == '\0') {
+int SystemPath(const char* path, std::string& out) {
+    out.clear();
+    if (path == nullptr) {
         errno = EINVAL;
         return -1;
     }
-    static std::atomic<unsigned> counter{0};
-    const std::string target(path);
-    std::string temp;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    // A unique name beside the target keeps the replace within one volume;
-    // CREATE_NEW makes sure no other writer's temporary file is reused.
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
-        file = CreateFileW(Wide::PathName(temp.c_str()).c_str(), GENERIC_WRITE, 0, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-            return Wide::Fail();
-        }
-    }
-    if (file == INVALID_HANDLE_VALUE) return Wide::Fail();
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const size_t rest = bytes.size() - done;
-        DWORD put = 0;
-        ok = WriteFile(file, bytes.data() + done,
-                       static_cast<DWORD>(rest < (1u << 30) ? rest : (1u << 30)), &put, nullptr);
-        done += put;
-    }
-    ok = ok && FlushFileBuffers(file);
-    DWORD error = GetLastError();
-    CloseHandle(file);
-    if (ok && MoveFileExW(Wide::PathName(temp.c_str()).c_str(), Wide::PathName(path).c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return 0;
-    }
-    if (ok) error = GetLastError();
-    DeleteFileW(Wide::PathName(temp.c_str()).c_str());
-    return Wide::Fail(error);
+    // The wide calls open a network path (//server/share/...) as it is:
+    // no mount stands between it and the system.
+    out.assign(path);
+    return 0;
 }
 
-Handle OpenUnnamed(const char* folder) {
-    (void)folder;
-    // Windows has no files without a name; callers write a named
-    // temporary file instead.
-    errno = EOPNOTSUPP;
-    return kInvalidHandle;
-}
-
-int NameUnnamed(Handle handle, const char* path) {
-    (void)handle;
-    (void)path;
-    errno = EINVAL;
-    return -1;
+int CurrentFolder(std::string& out) {
+    out.clear();
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return Wide::Fail();
+    std::wstring name(size, L'\0');
+    size = GetCurrentDirectoryW(size, name.data());
+    if (size == 0 || size >= name.size()) return Wide::Fail();
+    name.resize(size);
+    out = Wide::ToUtf8(name);
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+    }
+    return 0;
 }
 
 int ReadWholeFile(const char* path, std::string& out) {

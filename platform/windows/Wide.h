@@ -1,5 +1,6 @@
 // Wide: the conversions between the UTF-8 text the platform layer's callers
-// use and the UTF-16 text of the Win32 wide calls, and the translation of a
+// use and the UTF-16 text of the Win32 wide calls (through the system's one
+// codec, Utf8), and the translation of a
 // Win32 error into the errno value the callers read. Every name a Windows
 // file system holds survives the round trip UTF-16 -> UTF-8 -> UTF-16: a lone
 // surrogate U+DC80..U+DCFF becomes the single byte it stands for (as bytes
