@@ -12,6 +12,12 @@ class PdfExtractor {
     PdfExtractor();
     ExtractResult Extract(const std::string& path, TextSink& sink);
 
+    // False where the program is built without Poppler: Extract then skips
+    // every PDF with kNotBuiltInReason.
+    static bool IsBuiltIn();
+    static constexpr const char* kNotBuiltInReason =
+        "PDF text extraction is not built into this program (no Poppler)";
+
     // A page's text with each word broken by a hyphen at a line end
     // ("Diplom-\narbeit") joined into one ("Diplomarbeit"), where the next
     // line goes on in a lower-case letter; the halves follow on a line of

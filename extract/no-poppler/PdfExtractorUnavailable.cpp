@@ -4,6 +4,10 @@
 
 PdfExtractor::PdfExtractor() = default;
 
+bool PdfExtractor::IsBuiltIn() {
+    return false;
+}
+
 ExtractResult PdfExtractor::Extract(const std::string&, TextSink&) {
-    return ExtractResult::Skip("PDF text extraction is not built into this program (no Poppler)");
+    return ExtractResult::Skip(kNotBuiltInReason);
 }

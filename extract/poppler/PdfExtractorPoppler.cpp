@@ -22,6 +22,10 @@ void Quiet(const std::string&, void*) {}
 
 }  // namespace
 
+bool PdfExtractor::IsBuiltIn() {
+    return true;
+}
+
 PdfExtractor::PdfExtractor() {
     poppler::set_debug_error_function(Quiet, nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/DString.h"
 #include "foundation/NumberFormat.h"
+#include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -20,14 +21,17 @@ TEST(SystemUtilitiesTest, FolderAndFileExistence) {
         bool folderExists;
         bool fileExists;
     };
+    const bool drives = FileSystem::IsRooted("C:\\");
     const Case cases[] = {
         {folder, true, true},
         {file, false, true},
         {dir.file("missing"), false, false},
         {"", false, false},
         // A drive root counts as a folder even where no such drive exists.
-        {"C:\\", true, false},
-        {"C:", false, false},
+        // Where drives exist, C: is one: its root is there, and "C:" alone
+        // names the drive's current folder.
+        {"C:\\", true, drives},
+        {"C:", drives, drives},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -41,9 +41,9 @@ TEST(PdfExtractorTest, WordsHyphenatedAtALineEndAreJoinedAndTheirHalvesKept) {
 }
 
 TEST(PdfExtractorTest, TwoColumnsComeOutOneAfterTheOther) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows build has no Poppler: PDF files are skipped with that reason";
-#endif
+    if (!PdfExtractor::IsBuiltIn()) {
+        GTEST_SKIP() << "built without Poppler: PDF files are skipped with that reason";
+    }
     TempDir dir;
     // Drawn line by line across both columns, as many producers do.
     const std::string content =

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/DPathComponents.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -209,12 +210,16 @@ TEST(PathUtilsTest, MakeRelativeThenMakeAbsoluteGivesTheNormalisedPath) {
 TEST(PathUtilsTest, TempPath) {
     const char* old = std::getenv("TMPDIR");
     std::string saved = old ? old : "";
-    setenv("TMPDIR", "/scratch/t", 1);
+    // An absolute folder in this system's form: where a drive starts a
+    // path, the system would make a bare "/scratch/t" a path on the current
+    // drive.
+    const std::string folder = FileSystem::IsRooted("C:/") ? "C:/scratch/t" : "/scratch/t";
+    setenv("TMPDIR", folder.c_str(), 1);
     DString out;
     TempPath(out, "job.txt");
-    EXPECT_EQ(out.str(), "/scratch/t/job.txt");
+    EXPECT_EQ(out.str(), folder + "/job.txt");
     TempPath(out, "  ");
-    EXPECT_EQ(out.str(), "/scratch/t/");
+    EXPECT_EQ(out.str(), folder + "/");
     if (old) {
         setenv("TMPDIR", saved.c_str(), 1);
     } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/IndexSchema.h"
+#include "extract/PdfExtractor.h"
 #include "indexer/ExitCode.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
@@ -100,9 +101,14 @@ TEST_F(IndexerRunTest, EveryKindOfDocumentIsFoundByItsOwnWordWithItsTitle) {
         std::string term;
         std::vector<Hit> hits;
     };
+    // A build without Poppler skips both PDFs with its reason.
+    const bool pdfs = PdfExtractor::IsBuiltIn();
+    auto pdfHit = [pdfs](const std::string& path, const std::string& title) {
+        return pdfs ? std::vector<Hit>{{path, title, "pdf"}} : std::vector<Hit>{};
+    };
     std::vector<Expect> table = {
-        {"pdfonlyword", {{pdf, "Pdf Title", "pdf"}}},
-        {"disguisedword", {{disguised, "Hidden Pdf", "pdf"}}},
+        {"pdfonlyword", pdfHit(pdf, "Pdf Title")},
+        {"disguisedword", pdfHit(disguised, "Hidden Pdf")},
         {"docxonlyword", {{docx, "Docx Title", "ooxml"}}},
         {"odtonlyword", {{odt, "Odt Title", "opendocument"}}},
         {"htmlonlyword", {{html, "Html Title", "html"}}},
@@ -113,19 +119,22 @@ TEST_F(IndexerRunTest, EveryKindOfDocumentIsFoundByItsOwnWordWithItsTitle) {
         {"Shtml", {{html, "Html Title", "html"}}},
         {"XPletter", {{docx, "Docx Title", "ooxml"}}},
         {"XTopendocument", {{odt, "Odt Title", "opendocument"}}},
-        {IndexSchema::UniqueTerm(pdf), {{pdf, "Pdf Title", "pdf"}}},
+        {IndexSchema::UniqueTerm(pdf), pdfHit(pdf, "Pdf Title")},
         {"scriptword", {}},
     };
     for (const Expect& e : table) EXPECT_EQ(Find(Index(), e.term), e.hits) << e.term;
 
     Xapian::Database db(Index());
-    EXPECT_EQ(db.get_doccount(), 8u);
+    EXPECT_EQ(db.get_doccount(), pdfs ? 8u : 6u);
     Xapian::Document doc = db.get_document(
         Find(Index(), "htmlonlyword").empty() ? 1 : *db.postlist_begin("htmlonlyword"));
     EXPECT_EQ(doc.get_data(), "htmlonlyword");
     EXPECT_EQ(Xapian::sortable_unserialise(doc.get_value(IndexSchema::kValueSize)),
               static_cast<double>(TempDir::read(html).size()));
-    EXPECT_EQ(TempDir::read(Index() + "/skipped.txt"), "");
+    EXPECT_EQ(TempDir::read(Index() + "/skipped.txt"),
+              pdfs ? std::string()
+                   : pdf + "\t" + PdfExtractor::kNotBuiltInReason + "\r\n" + disguised + "\t" +
+                         PdfExtractor::kNotBuiltInReason + "\r\n");
 }
 
 TEST_F(IndexerRunTest, MissingAndCorruptFilesAreSkippedWithTheirReasons) {
@@ -138,7 +147,8 @@ TEST_F(IndexerRunTest, MissingAndCorruptFilesAreSkippedWithTheirReasons) {
 
     EXPECT_EQ(Find(Index(), "goodword"), (std::vector<Hit>{{good, "good.txt", "text"}}));
     EXPECT_EQ(Xapian::Database(Index()).get_doccount(), 1u);
-    std::string pdfReason = "not a readable PDF document";
+    std::string pdfReason =
+        PdfExtractor::IsBuiltIn() ? "not a readable PDF document" : PdfExtractor::kNotBuiltInReason;
     std::string zipReason = "damaged zip archive: Not a zip archive";
     EXPECT_EQ(TempDir::read(Index() + "/skipped.txt"), missing + "\tfile not found\r\n" + corrupt +
                                                            "\t" + pdfReason + "\r\n" + zip + "\t" +

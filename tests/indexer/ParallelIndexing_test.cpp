@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/IndexSchema.h"
+#include "extract/PdfExtractor.h"
 #include "indexer/ExitCode.h"
 #include "indexer/IndexerRun.h"
 #include "tests/support/TempDir.h"
@@ -142,7 +143,8 @@ TEST_F(ParallelIndexingTest, WorkersBuildTheSameIndexAsOneThread) {
     ASSERT_GT(expected.size(), files.size());  // some files have several segments
     // The log and the skip report list the files in the list's order.
     const std::string expectedSkips = TempDir::read(dir.file("one/skipped.txt"));
-    ASSERT_EQ(Lines(expectedSkips).size(), 2u);
+    // The missing file and the damaged PDF; without Poppler the good PDF too.
+    ASSERT_EQ(Lines(expectedSkips).size(), PdfExtractor::IsBuiltIn() ? 2u : 3u);
     const std::string expectedLog = TempDir::read(dir.file("one.log"));
 
     for (unsigned threads : {2u, 3u, 8u}) {

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "engine/IndexSchema.h"
+#include "extract/PdfExtractor.h"
 #include "indexer/ExitCode.h"
 #include "indexing/CIndexTaskTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "platform/ReplacementFile.h"
 #include "tests/indexer/IndexTaskFile.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
@@ -102,6 +104,25 @@ TEST_F(WdIndexerWTest, BuildsTheIndexOfATaskAndLogsWhatItSkipped) {
     ASSERT_EQ(RunIndexer({"/t", task, "/log", log}), ExitCode::kBuilt);
 
     Xapian::Database db(Index());
+    if (!PdfExtractor::IsBuiltIn()) {
+        // Built without Poppler: both PDFs are skipped with that reason.
+        const std::string reason = PdfExtractor::kNotBuiltInReason;
+        EXPECT_EQ(db.get_doccount(), 1u);
+        EXPECT_FALSE(db.term_exists("pdfword"));
+        EXPECT_TRUE(db.term_exists("textword"));
+        EXPECT_FALSE(db.term_exists("tmpword"));
+        EXPECT_EQ(TempDir::read(Index() + "/skipped.txt"), pdf + "\t" + reason + "\r\n" + missing +
+                                                               "\tfile not found\r\n" + corrupt +
+                                                               "\t" + reason + "\r\n");
+        EXPECT_EQ(TempDir::read(log),
+                  "Index earlier\r\nFiles indexed: 0\r\nIndex " + Index() + "\r\n" + "Skipped " +
+                      pdf + ": " + reason + "\r\n" + "Indexed " + text + " (text, 8 bytes)\r\n" +
+                      "Excluded " + excluded + "\r\n" + "Skipped " + missing +
+                      ": file not found\r\n" + "Skipped " + corrupt + ": " + reason + "\r\n" +
+                      "Files indexed: 1\r\nFiles skipped: 3\r\nFiles excluded: 1\r\n" +
+                      "Documents: 1\r\nBytes indexed: 8\r\nText bytes: 8\r\n");
+        return;
+    }
     EXPECT_EQ(db.get_doccount(), 2u);
     ASSERT_TRUE(db.term_exists("pdfword"));
     EXPECT_EQ(db.get_document(*db.postlist_begin("pdfword")).get_value(IndexSchema::kValueTitle),
@@ -232,11 +253,15 @@ std::set<std::string> Names(const std::string& folder) {
 TEST_F(WdIndexerWTest, ListsThatAreNoFilesAndFoldersThatAreNoIndexOfOursAreRefused) {
     std::string file = dir.write("docs/a.txt", "word");
     std::string list = dir.write("good.txt", file + "\r\n");
+#ifndef _WIN32
+    // Windows has no named pipes in its folders, no endless device file and
+    // no system folder of the kind: those cases are this system's only.
     std::string fifo = dir.file("fifo");
     Process mkfifo;
     ASSERT_EQ(mkfifo.Start("/usr/bin/mkfifo", {"mkfifo", fifo}, ""), 0);
     ASSERT_TRUE(Ends(mkfifo));
     ASSERT_EQ(mkfifo.ExitCode(), 0);
+#endif
     std::string longLine = dir.write("long.txt", file + "\r\n" + std::string(70000, 'a') + "\r\n");
     // A folder of the user's, with a report of its own that must survive.
     std::string mine = dir.file("mine");
@@ -262,10 +287,14 @@ TEST_F(WdIndexerWTest, ListsThatAreNoFilesAndFoldersThatAreNoIndexOfOursAreRefus
         int code;
     };
     std::vector<Case> cases = {
+#ifndef _WIN32
         {"list is a pipe", dir.file("i1"), fifo, ExitCode::kMissingList},
         {"list is a device that never ends", dir.file("i2"), "/dev/zero", ExitCode::kMissingList},
+#endif
         {"list has a line no path can have", dir.file("i3"), longLine, ExitCode::kMissingList},
+#ifndef _WIN32
         {"index path is a system folder", "/proc/self", list, ExitCode::kNotAnIndex},
+#endif
         {"index path is a folder of the user's", mine, list, ExitCode::kNotAnIndex},
         {"index path is a file", plainFile, list, ExitCode::kNotAnIndex},
         {"index path is another program's database", foreign, list, ExitCode::kNotAnIndex},
@@ -287,6 +316,10 @@ TEST_F(WdIndexerWTest, ListsThatAreNoFilesAndFoldersThatAreNoIndexOfOursAreRefus
 }
 
 TEST_F(WdIndexerWTest, IndexesAreTheOwnersAloneUnlessTheSettingSharesThem) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no owner, group and other permission bits: an index "
+                    "is private through the access list of the user's profile";
+#endif
     using std::filesystem::perms;
     std::string file = dir.write("docs/a.txt", "secretword");
     // A mask that would let everyone read what is created.
@@ -341,8 +374,19 @@ TEST_F(WdIndexerWTest, AKilledRunLeavesNoPartOfItsReportBehind) {
     ASSERT_FALSE(process.HasEnded()) << "the run ended before it could be killed";
     ASSERT_TRUE(process.Terminate(137));
     ASSERT_TRUE(Ends(process));
-    for (const std::string& name : Names(Index()))
-        EXPECT_EQ(name.rfind("skipped.txt", 0), std::string::npos) << name;
+    for (const std::string& name : Names(Index())) {
+#ifdef _WIN32
+        // Windows has no files without a name: a killed writer leaves its
+        // named temporary file, never the report, for the next run to clear.
+        const bool temporary =
+            name.rfind(std::string("skipped.txt") + ReplacementFile::kTemporaryMark, 0) == 0;
+#else
+        const bool temporary = false;
+#endif
+        if (!temporary) {
+            EXPECT_EQ(name.rfind("skipped.txt", 0), std::string::npos) << name;
+        }
+    }
 
     // What a killed run may have left of a report, by either way of writing
     // it, is cleared by the next run of the index.
@@ -356,6 +400,9 @@ TEST_F(WdIndexerWTest, AKilledRunLeavesNoPartOfItsReportBehind) {
 }
 
 TEST_F(WdIndexerWTest, AFileSystemThatFillsUpEndsInTheDatabaseErrorAndLeavesNoTemporaryReport) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process limit on the size of the files a program writes";
+#endif
     std::string words;
     while (words.size() < 2 * 1024 * 1024) words += "alpha beta gamma delta epsilon zeta eta\n";
     std::vector<std::string> files;

@@ -133,7 +133,15 @@ TEST(CProgramLauncherTest, ExitCodeOfEachRunAndAFailedStartNeverReadsAsSuccess) 
     const struct {
         const char* arguments;
         int32_t exitCode;
-    } runs[] = {{"exit:0", 0}, {"exit:7", 7}, {"raise:15", 143}, {"\"exit:0\"", 0}};
+    } runs[] = {
+        {"exit:0", 0},
+        {"exit:7", 7},
+#ifndef _WIN32
+        // Windows programs end with codes only, never by a signal.
+        {"raise:15", 143},
+#endif
+        {"\"exit:0\"", 0},
+    };
     for (const auto& r : runs) {
         launcher.Arguments = Wide(r.arguments);
         ASSERT_EQ(launcher.Run(1), 0) << r.arguments;
@@ -149,9 +157,15 @@ TEST(CProgramLauncherTest, ExitCodeOfEachRunAndAFailedStartNeverReadsAsSuccess) 
     EXPECT_EQ(launcher.ExitCode, -1);
     EXPECT_EQ(launcher.Started(), 0);
     EXPECT_EQ(launcher.LastError(), ENOENT);
-    EXPECT_EQ(launcher.ErrorText(),
-              ("The program \"" + missing + "\" could not be started: No such file or directory")
-                  .c_str());
+    const std::string text = launcher.ErrorText().str();
+#ifdef _WIN32
+    // The program's name gains ".exe"; the reason is in the system's words.
+    EXPECT_EQ(text.rfind("The program \"" + missing + ".exe\" could not be started: ", 0), 0u)
+        << text;
+#else
+    EXPECT_EQ(text,
+              "The program \"" + missing + "\" could not be started: No such file or directory");
+#endif
     EXPECT_EQ(launcher.ProcessId(), 0);
     EXPECT_FALSE(launcher.HasProcess());
     EXPECT_EQ(launcher.Close(0, 0), 0);
