@@ -90,7 +90,22 @@ TEST(CProgramLauncherTest, HasExtensionLooksOnlyAfterTheLastSeparator) {
 
 TEST(CProgramLauncherTest, RunPassesQuotedPathsAsSingleArgumentsWithoutAShell) {
     TempDir dir;
-    const std::string folder = dir.file("out $USER & \"x\"");
+#ifdef _WIN32
+    // A Windows name cannot hold a double quote: the quoting that escapes one
+    // is met here with the command interpreter's specials instead.
+    const std::string odd = "out $USER & %x% ^x";
+    const std::string escaped = odd;
+    // The program's name gains ".exe"; a child has no numbered descriptors
+    // to report, its progress goes to a window of its own.
+    const std::string program = kBin + "/echo_args.exe";
+    const std::string descriptors = "fds=\nwindow_fd=\n";
+#else
+    const std::string odd = "out $USER & \"x\"";
+    const std::string escaped = "out $USER & \\\"x\\\"";
+    const std::string program = kBin + "/echo_args";
+    const std::string descriptors = "fds=3\nwindow_fd=3\n";
+#endif
+    const std::string folder = dir.file(odd);
     std::filesystem::create_directory(folder);
     const std::string task = folder + "/case7_list000.WendrakeTask";
     const std::string log = dir.path() + "/private dir/Wendrake_Halyn_Indexer.log";
@@ -103,9 +118,8 @@ TEST(CProgramLauncherTest, RunPassesQuotedPathsAsSingleArgumentsWithoutAShell) {
     launcher.Arguments = Wide("/t " + Utf8(Quote(Wide(task))) + " /log \"" + log + "\"");
     ASSERT_EQ(launcher.Run(1), 0);
 
-    EXPECT_EQ(Utf8(launcher.CommandLine), "\"" + kBin + "/echo_args\" /t \"" + dir.path() +
-                                              "/out $USER & \\\"x\\\"/case7_list000.WendrakeTask\" "
-                                              "/log \"" +
+    EXPECT_EQ(Utf8(launcher.CommandLine), "\"" + program + "\" /t \"" + dir.path() + "/" +
+                                              escaped + "/case7_list000.WendrakeTask\" /log \"" +
                                               log + "\"");
     EXPECT_EQ(launcher.Started(), 1);
     EXPECT_EQ(launcher.LastError(), 0);
@@ -113,10 +127,7 @@ TEST(CProgramLauncherTest, RunPassesQuotedPathsAsSingleArgumentsWithoutAShell) {
     EXPECT_EQ(launcher.ExitCode, 0);
     EXPECT_FALSE(launcher.HasProcess());
     EXPECT_NE(launcher.ProcessId(), 0);
-    EXPECT_EQ(TempDir::read(folder + "/echo_args.out"), "cwd=" + folder +
-                                                            "\n"
-                                                            "fds=3\n"
-                                                            "window_fd=3\n"
+    EXPECT_EQ(TempDir::read(folder + "/echo_args.out"), "cwd=" + folder + "\n" + descriptors +
                                                             "arg=/t\n"
                                                             "arg=" +
                                                             task +

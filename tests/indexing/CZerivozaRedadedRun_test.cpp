@@ -217,7 +217,13 @@ TEST_F(JobRun, ProgressReadsTheIndexerTitleAndStopClosesIt) {
 
 TEST_F(JobRun, AnOddCollectionFolderReachesTheIndexerAsOneArgument) {
     MakeSource(1);
+#ifdef _WIN32
+    // A Windows name cannot hold a double quote; the specials of the shells
+    // it could otherwise meet can.
+    const std::string odd = out_.file("case 7 & $HOME %PATH% ^");
+#else
     const std::string odd = out_.file("case \"7\" & $HOME");
+#endif
     std::filesystem::create_directory(odd);
     CZerivozaRedaded job;
     Prepare(job, odd, u"c&d");
