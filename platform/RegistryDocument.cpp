@@ -453,3 +453,31 @@ bool Registry::DeleteValue(const std::string& key, const std::string& name) {
     return removed;
 }
 
+// The read-change-write cycle is the same for a hive file and for the
+// system's own registry: Lock, Load and Save know which one a path names.
+bool Registry::Update(const std::string& path, const std::function<bool(Registry&)>& change) {
+    Registry document(path);
+    if (!document.Lock()) return false;
+    bool ok = document.Load() && change(document);
+    if (ok && document.Changed()) ok = document.Save();
+    document.Unlock();
+    return ok;
+}
+
+bool Registry::Update(Hive hive, const std::function<bool(Registry&)>& change) {
+    return Update(HivePath(hive), change);
+}
+
+bool Registry::WriteString(Hive hive, const std::string& key, const std::string& name,
+                           const std::string& text) {
+    return Update(hive, [&](Registry& r) { return r.SetString(key, name, text); });
+}
+
+bool Registry::WriteDword(Hive hive, const std::string& key, const std::string& name,
+                          uint32_t number) {
+    return Update(hive, [&](Registry& r) { return r.SetDword(key, name, number); });
+}
+
+bool Registry::Delete(Hive hive, const std::string& key, const std::string& name) {
+    return Update(hive, [&](Registry& r) { return r.DeleteValue(key, name); });
+}

@@ -224,17 +224,6 @@ bool IsRooted(const char* path) {
     return path != nullptr && path[0] == '/';
 }
 
-bool Exists(const char* path) {
-    Status status;
-    return Stat(path, status) == 0;
-}
-
-bool IsFolder(const char* path) {
-    Status status;
-    return Stat(path, status) == 0 &&
-           (status.type == EntryType::Folder || status.type == EntryType::SymlinkToFolder);
-}
-
 int RealPath(const char* path, std::string& out) {
     out.clear();
     if (path == nullptr) {

@@ -289,17 +289,6 @@ bool IsRooted(const char* path) {
     return separator(path[0]) && separator(path[1]);
 }
 
-bool Exists(const char* path) {
-    Status status;
-    return Stat(path, status) == 0;
-}
-
-bool IsFolder(const char* path) {
-    Status status;
-    return Stat(path, status) == 0 &&
-           (status.type == EntryType::Folder || status.type == EntryType::SymlinkToFolder);
-}
-
 int RealPath(const char* path, std::string& out) {
     out.clear();
     if (path == nullptr) {
