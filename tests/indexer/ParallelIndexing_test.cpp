@@ -199,7 +199,8 @@ TEST_F(ParallelIndexingTest, AddingAgainReplacesEveryFileWhole) {
 TEST_F(ParallelIndexingTest, TitleMovesUpToOneHundredPercent) {
     std::vector<std::string> files;
     for (int i = 0; i < 40; ++i)
-        files.push_back(dir.write("f" + std::to_string(i) + ".txt", "0123456789 word"));
+        files.push_back(
+            dir.write(std::string("f") + std::to_string(i) + ".txt", "0123456789 word"));
     IndexerOptions options;
     options.threads = 4;
     ASSERT_EQ(Run(Task("index", files), options), ExitCode::kBuilt);
@@ -237,7 +238,8 @@ TEST_F(ParallelIndexingTest, StopLeavesTheLastCommitAndReportsStopped) {
 TEST_F(ParallelIndexingTest, AStopOnlyTheWorkersSawStillReportsStopped) {
     std::vector<std::string> files;
     for (int i = 0; i < 200; ++i)
-        files.push_back(dir.write("f" + std::to_string(i) + ".txt", "word" + std::to_string(i)));
+        files.push_back(
+            dir.write(std::string("f") + std::to_string(i) + ".txt", "word" + std::to_string(i)));
     IndexerOptions options;
     options.threads = 2;
     const std::thread::id writerThread = std::this_thread::get_id();
