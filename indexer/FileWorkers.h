@@ -89,8 +89,12 @@ class FileWorkers {
     // was halted: the workers' end is then no end of the source.
     bool LeftFilesUndone() const { return leftFilesUndone_.load(); }
 
-    // The most text the queue holds before workers wait.
-    static constexpr std::size_t kQueuedTextBytes = 2 * 1024 * 1024;
+    // The most text the queue holds before workers wait. Room for a few
+    // large segments: the writer takes seconds over a segment of several
+    // megabytes, and with less room every worker stood waiting behind it,
+    // leaving cores idle; the queue still holds far less than the writer's
+    // own buffers.
+    static constexpr std::size_t kQueuedTextBytes = 16 * 1024 * 1024;
 
   private:
     void Work(DocumentExtractor& extractor);
