@@ -137,7 +137,8 @@ bool FileSource::NextWalked(Entry& entry) {
             continue;
         }
         if (nextEntry_ >= whatToIndex_.size()) return false;
-        std::string start = whatToIndex_[nextEntry_++];
+        // The entry as the user wrote it, in the form the joined names take.
+        std::string start = FileSystem::WrittenForm(whatToIndex_[nextEntry_++]);
         // A single file named as an entry is indexed without the filters.
         FileSystem::Status status;
         std::string plain = start;

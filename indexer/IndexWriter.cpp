@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/IndexSchema.h"
+#include "platform/FileSystem.h"
 
 IndexWriter::IndexWriter(const IndexerOptions& options, std::function<bool()> stopRequested)
     : options_(options),
@@ -21,14 +22,28 @@ namespace {
 // How long a locked index is waited for: 100 ms a try.
 constexpr int kLockAttempts = 300;
 
+// The file in a database folder whose lock a writer holds.
+constexpr const char* kLockFileName = "flintlock";
+
 // Xapian reports every failure to take the lock as a DatabaseLockError: one
 // held by another writer, but also a lock file that cannot be made or a file
-// system without locks. Only the first passes with time.
-bool HeldByAnotherWriter(const Xapian::DatabaseLockError& e) {
+// system without locks. Only the first passes with time. Where the system
+// tells Xapian why (POSIX), its message ends in "already locked"; where it
+// does not (on Windows the message is the same for every cause), the lock
+// file itself is asked.
+FileSystem::LockFileState LockState(const Xapian::DatabaseLockError& e, const std::string& folder) {
     const std::string& message = e.get_msg();
     const std::string held = "already locked";
-    return message.size() >= held.size() &&
-           message.compare(message.size() - held.size(), held.size(), held) == 0;
+    if (message.size() >= held.size() &&
+        message.compare(message.size() - held.size(), held.size(), held) == 0) {
+        return FileSystem::LockFileState::Held;
+    }
+    std::string lockFile = folder;
+    if (!lockFile.empty() && lockFile.back() != FileSystem::kSeparator) {
+        lockFile += FileSystem::kSeparator;
+    }
+    lockFile += kLockFileName;
+    return FileSystem::ProbeLockFile(lockFile.c_str());
 }
 }  // namespace
 
@@ -38,12 +53,22 @@ bool IndexWriter::Open(const std::string& folder, bool create, std::string& erro
         // An indexer left running by a starter that was killed may still
         // hold the index for a moment while it stops; wait for it rather
         // than fail the rebuild.
+        bool retriedFree = false;
         for (int attempt = 0;; ++attempt) {
             try {
                 db_ = std::make_unique<Xapian::WritableDatabase>(folder, flags);
                 break;
             } catch (const Xapian::DatabaseLockError& e) {
-                if (!HeldByAnotherWriter(e)) throw;
+                FileSystem::LockFileState state = LockState(e, folder);
+                // Free a moment after the refusal: the holder has just let
+                // go, and trying again at once takes the lock or meets the
+                // next holder. Only once, lest a refusal with another cause
+                // on a usable file be tried for ever.
+                if (state == FileSystem::LockFileState::Free && !retriedFree) {
+                    retriedFree = true;
+                    continue;
+                }
+                if (state != FileSystem::LockFileState::Held) throw;
                 ++lockWaits_;
                 if (attempt >= kLockAttempts || stopRequested_()) throw;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -109,7 +109,10 @@ void CFileLister::Run() {
 }
 
 void CFileLister::ListFolder(const DWString& path, bool recurse) {
-    std::string utf8 = DString(path.c_str(), static_cast<int32_t>(path.Length())).str();
+    // An entry as the user wrote it: the names the walk joins onto it must
+    // not mix separators with it.
+    std::string utf8 =
+        FileSystem::WrittenForm(DString(path.c_str(), static_cast<int32_t>(path.Length())).view());
     ListFolderUtf8(utf8, recurse, false);
 }
 

@@ -127,6 +127,31 @@ int WriteFileAtomically(const char* path, std::string_view bytes);
 // nothing serves a network path.
 int SystemPath(const char* path, std::string& out);
 
+// How a lock file stands for a writer that takes it by opening it for
+// writing alone: on POSIX with an fcntl write lock on its first byte (of the
+// process or of the open file), on Windows by an open for writing that lets
+// others only read. A library that reports a refused lock without saying why
+// is asked through this whether waiting can help. Free and Held are the
+// state of a moment: another writer may take or give up the file at once.
+// The probe opens the file for writing without creating or changing it; on
+// Windows that open keeps another writer out for as long as it lasts.
+enum class LockFileState {
+    Free,      // a writer could take it now
+    Held,      // another writer holds it
+    Unusable,  // it cannot be taken at all: missing, a folder, no right to
+               // write, or a file system without locks
+};
+LockFileState ProbeLockFile(const char* path);
+
+// A path that comes from the user (typed, saved in the settings, written
+// in a task) in the form this platform writes the paths it hands up, so
+// that names joined onto it do not mix separators. On Windows "\" and "/"
+// both separate: a local path gets "/" throughout (C:\data\docs becomes
+// C:/data/docs), a network path keeps "\" throughout (\\server\share/a
+// becomes \\server\share\a). Elsewhere "\" is a character of a name and the
+// path is returned as it is.
+std::string WrittenForm(std::string_view path);
+
 // The process's current folder as an absolute path. 0, or -1 with out
 // emptied.
 int CurrentFolder(std::string& out);

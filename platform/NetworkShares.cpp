@@ -195,13 +195,22 @@ std::string KeyName(std::string_view key) {
     return out;
 }
 
-// The folder as it is reported: absolute, no trailing "/", and not one that
-// Samba would rewrite per connection.
+// Whether a folder is named whatever the current folder is: from the root
+// "/", or on Windows from a drive ("C:/data") as well.
+bool IsAbsolute(const std::string& folder) {
+    return !folder.empty() && (folder[0] == '/' || FileSystem::IsRooted(folder.c_str()));
+}
+
+// The folder as it is reported: absolute, no trailing "/" (a root keeps
+// its own), and not one that Samba would rewrite per connection.
 std::string ReportedFolder(std::string_view value) {
     std::string folder(Trim(value));
-    if (folder.empty() || folder[0] != '/') return std::string();
+    if (!IsAbsolute(folder)) return std::string();
     if (folder.find('%') != std::string::npos) return std::string();
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/' &&
+           IsAbsolute(folder.substr(0, folder.size() - 1))) {
+        folder.pop_back();
+    }
     return folder;
 }
 

@@ -50,7 +50,8 @@ struct Mount {
 struct Share {
     std::string name;  // the name clients use after \\computer\ .
     // The shared folder, an absolute path without a trailing "/" (just "/"
-    // for the root). Empty when it cannot be told: none is given, it is not
+    // for the root; on Windows a drive path such as C:/data, "C:/" for the
+    // drive's root). Empty when it cannot be told: none is given, it is not
     // absolute, it holds a "%" substitution that depends on who connects, or
     // the share's file cannot be read.
     std::string folder;

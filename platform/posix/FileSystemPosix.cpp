@@ -335,6 +335,44 @@ int SystemPath(const char* path, std::string& out) {
     return 0;
 }
 
+std::string WrittenForm(std::string_view path) {
+    return std::string(path);
+}
+
+LockFileState ProbeLockFile(const char* path) {
+    if (path == nullptr) return LockFileState::Unusable;
+    SystemName name(path);
+    if (name.get() == nullptr) return LockFileState::Unusable;
+    // Neither created nor cut: only what a writer would meet is looked at.
+    // Closing it would drop a traditional lock this process held on the
+    // file; a writer that takes the file's lock holds it by its open file
+    // (or in a child), which the close leaves alone.
+    int fd = ::open(name.get(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return LockFileState::Unusable;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    auto query = [&](int command) {
+        int rc;
+        while ((rc = ::fcntl(fd, command, &lock)) != 0 && errno == EINTR) {
+        }
+        return rc;
+    };
+    // The open-file query sees every lock on the file, this process's own
+    // included, which the traditional query would not report.
+#ifdef F_OFD_GETLK
+    int rc = query(F_OFD_GETLK);
+    if (rc != 0 && errno == EINVAL) rc = query(F_GETLK);  // a kernel without them
+#else
+    int rc = query(F_GETLK);
+#endif
+    ::close(fd);
+    if (rc != 0) return LockFileState::Unusable;
+    return lock.l_type == F_UNLCK ? LockFileState::Free : LockFileState::Held;
+}
+
 int CurrentFolder(std::string& out) {
     out.clear();
     std::string buffer(256, '\0');

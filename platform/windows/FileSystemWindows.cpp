@@ -440,6 +440,34 @@ int SystemPath(const char* path, std::string& out) {
     return 0;
 }
 
+std::string WrittenForm(std::string_view path) {
+    std::string out(path);
+    // Two backslashes open a network path (or a \\?\ name), whose parts
+    // are written with "\" as the walkers continue it.
+    const bool network = out.size() >= 2 && out[0] == '\\' && out[1] == '\\';
+    for (char& c : out) {
+        if (c == '\\' || c == '/') c = network ? '\\' : '/';
+    }
+    return out;
+}
+
+LockFileState ProbeLockFile(const char* path) {
+    if (path == nullptr) return LockFileState::Unusable;
+    // The writer holds the file open for writing and lets others only read:
+    // an open that asks to write meets its refusal to share as a sharing
+    // violation, while a missing file, a folder or a read-only file refuse
+    // with another cause. Nothing is created or changed.
+    HANDLE file = CreateFileW(Wide::PathName(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION ? LockFileState::Held
+                                                         : LockFileState::Unusable;
+    }
+    CloseHandle(file);
+    return LockFileState::Free;
+}
+
 int CurrentFolder(std::string& out) {
     out.clear();
     DWORD size = GetCurrentDirectoryW(0, nullptr);

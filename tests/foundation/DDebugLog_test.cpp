@@ -110,13 +110,19 @@ TEST(DDebugLog, ReopenPerLineClosesAndReopensAfterEveryLine) {
     EXPECT_TRUE(log.IsActive());
     EXPECT_EQ(TempDir::read(path), "kept open\r\none\r\ntwo\r\nthree\r\n");
 
-    // A reopen that fails deactivates the log.
-    std::string inner = dir.file("sub/run.log");
-    std::filesystem::create_directories(dir.file("sub"));
-    ASSERT_EQ(log.Open(inner.c_str(), 0), 0);
-    std::filesystem::remove_all(dir.file("sub"));
+    // A reopen that fails deactivates the log. The open file is moved aside
+    // (which every system allows; removing its folder is not allowed on all)
+    // and a folder takes its name, so the reopen after the next line fails.
+    std::string moved = dir.file("moved.log");
+    std::filesystem::rename(path, moved);
+    std::filesystem::create_directory(path);
     log.Log("written, then the reopen fails");
     EXPECT_FALSE(log.IsActive());
+    log.Log("lost while inactive");
+    // The line went to the file that was open when it was written.
+    EXPECT_EQ(TempDir::read(moved),
+              "kept open\r\none\r\ntwo\r\nthree\r\nwritten, then the reopen fails\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 TEST(DDebugLog, DefaultFileIsInTheTemporaryFolderAndFirstLogIsCurrent) {

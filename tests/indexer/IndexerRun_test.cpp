@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <xapian.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -18,6 +19,7 @@
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDocuments.h"
+#include "tests/support/TypedPath.h"
 
 namespace {
 
@@ -269,6 +271,21 @@ TEST_F(IndexerRunTest, FiltersExcludeListedFilesAndWalkedFolders) {
         found.push_back(db.get_document(id).get_value(IndexSchema::kValuePath));
     EXPECT_EQ(found, (std::vector<std::string>{kept, dir.file("tree/sub/deep.txt"), flat}));
     EXPECT_EQ(totals.excluded, 2u);
+}
+
+TEST_F(IndexerRunTest, WalkedEntriesAsTypedGiveDocumentPathsWithOneSeparator) {
+    const std::string tree = kTypedFolder;
+    dir.write(tree + "/a.txt", "typedword");
+    dir.write(tree + "/sub/b.txt", "typedword");
+    std::string single = dir.write("single.txt", "typedword");
+    IndexTask task = Task({});
+    task.whatToIndex = {TypedPath(dir.file(tree)) + "<+>", TypedPath(single)};
+    ASSERT_EQ(Run(task), ExitCode::kBuilt);
+    std::vector<std::string> paths;
+    for (const Hit& hit : Find(Index(), "typedword")) paths.push_back(hit.path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{single, dir.file(tree + "/a.txt"),
+                                               dir.file(tree + "/sub/b.txt")}));
 }
 
 TEST_F(IndexerRunTest, TitleShowsThePercentageOfBytesDone) {

@@ -130,6 +130,13 @@ TEST(MountTableFile, ThisProcessHasARootMount) {
 
 class SambaConfig : public testing::TestWithParam<TextCase> {};
 
+// A folder from a drive is absolute on Windows, a relative name elsewhere.
+#ifdef _WIN32
+const char* const kDriveFolders = "Data|C:/data\nRoot|D:/\nDriveRelative|\n";
+#else
+const char* const kDriveFolders = "Data|\nRoot|\nDriveRelative|\n";
+#endif
+
 TEST_P(SambaConfig, GivesTheShares) {
     TempDir dir;
     std::string file = dir.write("smb.conf", GetParam().text);
@@ -162,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "My Share|/srv/my share\n"},
         TextCase{"TrailingSlashesDroppedRootKept",
                  "[Trail]\npath = /srv/trail//\n[Root]\npath = /\n", "Trail|/srv/trail\nRoot|/\n"},
+        TextCase{"DriveFolders",
+                 "[Data]\npath = C:/data/\n[Root]\npath = D:/\n[DriveRelative]\npath = C:data\n",
+                 kDriveFolders},
         TextCase{"FolderUnknown",
                  "[NoPath]\ncomment = none\n[Blank]\npath =\n[Rel]\npath = data/x\n"
                  "[PerUser]\npath = /home/%U\n",
