@@ -187,23 +187,29 @@ cmake --build "$BUILD" -j "$JOBS"
 
 # --- Wine -----------------------------------------------------------------------
 # A cold Wine prefix makes the first programs hang while it sets itself up:
-# create it first, and keep one Wine server running for the whole run.
+# create it first, and keep one Wine server running for the whole run. The
+# server and every Wine process are stopped when the script ends, however
+# it ends, so nothing is left holding the caller's output open.
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-halyn}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+WINESERVER_PID=""
+stop_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$WINESERVER_PID" ]; then
+    kill "$WINESERVER_PID" 2>/dev/null || true
+    wait "$WINESERVER_PID" 2>/dev/null || true
+  fi
+}
+trap stop_wine EXIT
+trap 'exit 130' INT TERM
 log "warming Wine in $WINEPREFIX"
 wineboot --init >/dev/null 2>&1
 # No display here: the null graphics driver still gives every program its
 # windows, which the launcher finds and reads.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-wineserver -f -p &
+wineserver -f -p >/dev/null 2>&1 &
 WINESERVER_PID=$!
-stop_wine() {
-  wineserver -k >/dev/null 2>&1 || true
-  kill "$WINESERVER_PID" 2>/dev/null || true
-  wait "$WINESERVER_PID" 2>/dev/null || true
-}
-trap stop_wine EXIT
 
 log "running the tests under Wine"
 ctest_args=(--test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300)

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice:
-# a normal build, and one with AddressSanitizer and UndefinedBehaviorSanitizer.
+# a normal build, and one with AddressSanitizer and UndefinedBehaviorSanitizer;
+# then the Windows programs and their tests, cross-built and run under Wine
+# (scripts/test-windows.sh). Any failure fails the script.
+#
+# HALYN_SKIP_WINDOWS=1 leaves the Windows part out, for a quick run on a
+# machine whose Windows libraries are not built yet (the first build takes
+# about 15 minutes); CI always runs it.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/install-deps.sh"
@@ -16,3 +22,10 @@ ctest --test-dir "$ROOT/build" --output-on-failure -j"$(nproc)"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 "$ROOT/scripts/build.sh" "$ROOT/build-asan" -DHALYN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DHALYN_WERROR=ON
 ctest --test-dir "$ROOT/build-asan" --output-on-failure -j"$(nproc)"
+
+if [ "${HALYN_SKIP_WINDOWS:-}" = 1 ]; then
+  echo "== Windows build under Wine: left out (HALYN_SKIP_WINDOWS=1) =="
+  exit 0
+fi
+echo "== Windows build under Wine =="
+"$ROOT/scripts/test-windows.sh" "$ROOT/build-windows"
