@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/ProcessWindow.h"
+#include "platform/windows/ProgramWindowClass.h"
 #include "platform/windows/Wide.h"
 
 namespace {
@@ -12,11 +14,18 @@ struct Search {
     HWND found = nullptr;
 };
 
+// The process's window is the one its window channel made; the others it
+// owns (the input method's, say) are passed over.
 BOOL CALLBACK MatchProcess(HWND window, LPARAM context) {
     auto* search = reinterpret_cast<Search*>(context);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner != search->processId) return TRUE;
+    wchar_t windowClass[64] = {};
+    const int n = GetClassNameW(window, windowClass, 64);
+    if (n <= 0 || std::wstring_view(windowClass, static_cast<size_t>(n)) != kProgramWindowClass) {
+        return TRUE;
+    }
     search->found = window;
     return FALSE;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/StopSignal.h"
 #include "platform/WindowChannel.h"
+#include "platform/windows/ProgramWindowClass.h"
 #include "platform/windows/Wide.h"
 
 // The program's window is a real top-level window, never shown, made by a
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr size_t kMaxTitleChars = 259;
-constexpr const wchar_t* kClassName = L"WendrakeProgramWindow";
+constexpr const wchar_t* kClassName = kProgramWindowClass;
 
 std::mutex gLock;
 std::condition_variable gMade;

@@ -119,12 +119,16 @@ TEST(ProcessTest, FailedStartGivesTheSystemErrorAndNoChild) {
 TEST(ProcessTest, WindowShowsLatestLineAndClosesOnRequestWhileAnotherThreadWaits) {
     TempDir dir;
     const std::string ready = dir.file("ready");
+    std::vector<std::string> commands = {"window_child", "title:wdIndexerW - first (0%)",
+                                         "title:wdIndexerW - case7003_index (45%)"};
+#ifdef _WIN32
+    // Every Windows process with a window has others the system made; the
+    // newest lies on top of the list of windows, where a search starts.
+    commands.push_back("other-window:Default IME");
+#endif
+    commands.insert(commands.end(), {"touch:" + ready, "wait"});
     Process child;
-    ASSERT_EQ(child.Start(kBin + "/window_child",
-                          {"window_child", "title:wdIndexerW - first (0%)",
-                           "title:wdIndexerW - case7003_index (45%)", "touch:" + ready, "wait"},
-                          ""),
-              0);
+    ASSERT_EQ(child.Start(kBin + "/window_child", commands, ""), 0);
     const ProcessWindow::Handle window = child.WindowHandle();
     ASSERT_TRUE(Eventually([&] { return Exists(ready); }));
     ASSERT_TRUE(

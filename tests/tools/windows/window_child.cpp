@@ -1,6 +1,9 @@
 // window_child, Windows form: a child program for launcher tests that does
 // what its arguments say, in order:
 //   title:TEXT   shows TEXT as its window title
+//   other-window:TEXT  makes another top-level window titled TEXT, as the
+//                system makes for a process (the input method's "Default
+//                IME", say): a window that is not the program's own
 //   touch:FILE   creates FILE (tells the test it got this far)
 //   ignore-term  ignores the close request from now on
 //   await:FILE   waits until FILE exists; exits with code 8 when the close
@@ -37,6 +40,13 @@ int main(int argc, char** argv) {
         std::string command = argv[i];
         if (command.rfind("title:", 0) == 0) {
             if (!WindowChannel::SetTitle(command.substr(6))) return 5;
+        } else if (command.rfind("other-window:", 0) == 0) {
+            const std::string text = command.substr(13);
+            const std::wstring title(text.begin(), text.end());
+            if (CreateWindowExW(0, L"STATIC", title.c_str(), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr) == nullptr) {
+                return 6;
+            }
         } else if (command.rfind("touch:", 0) == 0) {
             std::ofstream(command.substr(6)) << "ready\n";
         } else if (command == "ignore-term") {
