@@ -23,6 +23,14 @@
 //                   Xapian::sortable_serialise(double)
 //   kValueSegment   the segment number in decimal ("0" for the first)
 //   kValueType      the document type name
+//   kValueCheckpoints  where the file's text can be read from the middle, and
+//                   the term position reached there (TextCheckpoints): the
+//                   start of each PDF page, and of each step of about
+//                   kCheckpointBytes of a plain text file. A segment after
+//                   the first starts with a point at position 0, the place
+//                   its overlap begins in or before. Absent in indexes made
+//                   before it existed; a search then reads such a file from
+//                   its start.
 //
 // Files beside the database: kSkipReportName and kMarkerName (below).
 //
@@ -57,6 +65,7 @@ inline constexpr unsigned kValueSize = 2;
 inline constexpr unsigned kValueModified = 3;
 inline constexpr unsigned kValueSegment = 4;
 inline constexpr unsigned kValueType = 5;
+inline constexpr unsigned kValueCheckpoints = 6;
 
 inline constexpr const char* kMetaStemLanguage = "halyn.stem";
 inline constexpr const char* kMetaStopWords = "halyn.stopwords";
@@ -75,6 +84,8 @@ inline constexpr const char* kTypeBinary = "binary";
 
 inline constexpr std::size_t kSampleBytes = 32 * 1024;
 inline constexpr std::size_t kSegmentTextBytes = 8 * 1024 * 1024;
+// A plain text file gets a checkpoint about every this many bytes of the file.
+inline constexpr std::size_t kCheckpointBytes = 128 * 1024;
 
 // The name of the report of skipped files inside every index folder.
 inline constexpr const char* kSkipReportName = "skipped.txt";

@@ -1,5 +1,7 @@
 #include "extract/DocumentExtractor.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
 
@@ -47,6 +49,11 @@ DocumentExtractor::DocumentExtractor() : buffer_(new char[kPieceBytes]) {}
 
 ExtractResult DocumentExtractor::Extract(const std::string& path, TextSink& sink,
                                          std::string& typeName) {
+    return ExtractFrom(path, TextCheckpoints::Unit::None, 0, sink, typeName);
+}
+
+ExtractResult DocumentExtractor::ExtractFrom(const std::string& path, TextCheckpoints::Unit unit,
+                                             uint64_t at, TextSink& sink, std::string& typeName) {
     typeName = IndexSchema::kTypeBinary;
     FileSystem::OpenOptions options;
     options.read = true;
@@ -59,11 +66,17 @@ ExtractResult DocumentExtractor::Extract(const std::string& path, TextSink& sink
     if (head < 0) return ExtractResult::Skip(WithLastCause("cannot read"));
     std::string_view headText(buffer_.get(), static_cast<std::size_t>(head));
     DocumentKind kind = ContentSniffer::Sniff(headText, path);
+    if (unit == TextCheckpoints::Unit::Page && kind != DocumentKind::Pdf)
+        return ExtractResult::Skip("no longer a PDF document");
+    if (unit == TextCheckpoints::Unit::Byte && kind != DocumentKind::Text)
+        return ExtractResult::Skip("no longer a plain text file");
+    if (unit == TextCheckpoints::Unit::None) at = 0;
     switch (kind) {
         case DocumentKind::Pdf:
             typeName = IndexSchema::kTypePdf;
             sink.Type(typeName);
-            return pdf_.Extract(SystemPathOf(path), sink);
+            return pdf_.Extract(SystemPathOf(path), sink,
+                                at > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(at));
         case DocumentKind::Zip: {
             ZipOfficeExtractor::Format format;
             ExtractResult result = zip_.Extract(SystemPathOf(path), sink, format);
@@ -95,14 +108,19 @@ ExtractResult DocumentExtractor::Extract(const std::string& path, TextSink& sink
             break;
     }
     sink.Type(typeName);
-    return ReadMarkupOrText(handle, static_cast<std::size_t>(head), kind, sink);
+    return ReadMarkupOrText(handle, static_cast<std::size_t>(head), kind, sink, at);
 }
 
 ExtractResult DocumentExtractor::ReadMarkupOrText(int handle, std::size_t headBytes,
-                                                  DocumentKind kind, TextSink& sink) {
+                                                  DocumentKind kind, TextSink& sink,
+                                                  uint64_t startAt) {
     bool markup = kind == DocumentKind::Html || kind == DocumentKind::Xml;
     TextDecoder decoder;
-    decoder.Open(CharsetDetector::Detect(std::string_view(buffer_.get(), headBytes), markup));
+    const std::string charset =
+        decoder.Open(CharsetDetector::Detect(std::string_view(buffer_.get(), headBytes), markup));
+    // Markup cannot be read from the middle: a tag, comment or script may
+    // be open there.
+    const bool checkpoints = !markup && TextDecoder::CanStartMidText(charset);
     std::optional<MarkupTextExtractor> extractor;
     if (markup)
         extractor.emplace(kind == DocumentKind::Html ? MarkupTextExtractor::Mode::Html
@@ -120,14 +138,38 @@ ExtractResult DocumentExtractor::ReadMarkupOrText(int handle, std::size_t headBy
     };
     int64_t offset = 0;
     std::size_t count = headBytes;
+    // The head served to tell the charset; the text is read from startAt.
+    if (startAt > 0) {
+        if (!checkpoints) return ExtractResult::Skip("cannot be read from the middle");
+        offset = static_cast<int64_t>(startAt);
+        int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
+        if (n < 0) return ExtractResult::Skip(WithLastCause("read error"));
+        count = static_cast<std::size_t>(n);
+    }
+    bool stopped = false;
     for (;;) {
-        if (count > 0) {
-            decoder.Decode(buffer_.get(), count, text);
+        // A piece is decoded in steps, each after a checkpoint, so a search
+        // that reads the file again from one has little to read before the
+        // word it looks for.
+        for (std::size_t done = 0; done < count && !stopped;) {
+            const int64_t at = offset + static_cast<int64_t>(done);
+            if (checkpoints && at > 0) {
+                sink.Checkpoint(static_cast<uint64_t>(at) - decoder.HeldBytes());
+                if (sink.Stopped()) {
+                    stopped = true;
+                    break;
+                }
+            }
+            std::size_t step = std::min(IndexSchema::kCheckpointBytes, count - done);
+            decoder.Decode(buffer_.get() + done, step, text);
             deliver();
+            done += step;
+        }
+        if (count > 0) {
             offset += static_cast<int64_t>(count);
             if (progress_) progress_(offset);
         }
-        if (count == 0 || sink.Stopped()) break;
+        if (count == 0 || stopped || sink.Stopped()) break;
         int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
         if (n < 0) return ExtractResult::Skip(WithLastCause("read error"));
         count = static_cast<std::size_t>(n);

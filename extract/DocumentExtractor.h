@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/TextCheckpoints.h"
 #include "extract/ContentSniffer.h"
 #include "extract/PdfExtractor.h"
 #include "extract/TextSink.h"
@@ -25,6 +26,12 @@ class DocumentExtractor {
     // Extracts the file at path. typeName receives the IndexSchema type name
     // of what the file turned out to be.
     ExtractResult Extract(const std::string& path, TextSink& sink, std::string& typeName);
+    // Extracts the text of the file from a checkpoint on: from page `at` of
+    // a PDF (unit Page) or byte `at` of a plain text file (unit Byte), as
+    // the sink was told them when the file was read whole. A file that is
+    // not of the kind the unit names is skipped.
+    ExtractResult ExtractFrom(const std::string& path, TextCheckpoints::Unit unit, uint64_t at,
+                              TextSink& sink, std::string& typeName);
 
     // Called with the bytes of the file read so far after each piece that
     // the extractor reads itself, so progress can move within a large file.
@@ -35,7 +42,7 @@ class DocumentExtractor {
   private:
     // Reads the rest of an open file after the head already read.
     ExtractResult ReadMarkupOrText(int handle, std::size_t headBytes, DocumentKind kind,
-                                   TextSink& sink);
+                                   TextSink& sink, uint64_t startAt);
     ExtractResult ReadPrintableRuns(int handle, std::size_t headBytes, TextSink& sink);
 
     PdfExtractor pdf_;

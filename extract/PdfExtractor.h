@@ -10,7 +10,10 @@
 class PdfExtractor {
   public:
     PdfExtractor();
-    ExtractResult Extract(const std::string& path, TextSink& sink);
+    // Delivers the text of the pages from firstPage on (the first is 0),
+    // each after a checkpoint but the first page's; a firstPage beyond the
+    // last page delivers nothing.
+    ExtractResult Extract(const std::string& path, TextSink& sink, int firstPage = 0);
 
     // False where the program is built without Poppler: Extract then skips
     // every PDF with kNotBuiltInReason.

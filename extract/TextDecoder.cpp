@@ -1,5 +1,7 @@
 #include "extract/TextDecoder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "platform/Utf8.h"
@@ -58,4 +60,14 @@ void TextDecoder::Finish(std::string& out) {
     }
     pending_.clear();
     atStart_ = false;
+}
+
+bool TextDecoder::CanStartMidText(const std::string& charset) {
+    std::string name = charset;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    auto starts = [&name](std::string_view prefix) { return name.rfind(prefix, 0) == 0; };
+    if (starts("ISO-2022") || starts("UTF-7") || starts("HZ")) return false;
+    if (name == "UTF-16" || name == "UTF-32" || name == "UCS-2" || name == "UCS-4") return false;
+    return true;
 }

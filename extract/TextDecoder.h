@@ -21,6 +21,15 @@ class TextDecoder {
     void Decode(const char* bytes, std::size_t count, std::string& out);
     // Flushes what is held back at the end of the text.
     void Finish(std::string& out);
+    // The bytes of input held back, not yet decoded: the text decoded so far
+    // ends this many bytes before the end of the input given, at the start
+    // of a character.
+    std::size_t HeldBytes() const { return utf8_ ? pending_.size() : converter_.HeldBytes(); }
+    // Whether text in charset can be decoded from any character's start in
+    // the middle, without the bytes before it: not so for the encodings that
+    // shift between sets, nor for UTF-16 and UTF-32 whose byte order comes
+    // from a mark at the start.
+    static bool CanStartMidText(const std::string& charset);
 
   private:
     bool utf8_ = true;

@@ -5,6 +5,7 @@
 // discards the document.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ class TextSink {
     virtual void Text(std::string_view utf8) = 0;
     // True when the extractor should stop reading.
     virtual bool Stopped() const = 0;
+    // The text that follows can be read again from here without the text
+    // before it: the page number of a PDF (the first page is 0), or the
+    // offset in a plain text file of the bytes that follow, where the
+    // decoder starts afresh. Not called for the start of the file, nor for
+    // other kinds of document.
+    virtual void Checkpoint(uint64_t) {}
 };
 
 // What an extraction came to: ok, or the reason the file was skipped.

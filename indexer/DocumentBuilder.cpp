@@ -82,6 +82,10 @@ void DocumentBuilder::BeginFile(const std::string& path, int64_t size, int64_t m
     carry_.clear();
     tail_.clear();
     segment_ = 0;
+    places_.clear();
+    fileText_ = 0;
+    fileFed_ = 0;
+    markPending_ = false;
     StartSegment();
 }
 
@@ -92,6 +96,7 @@ void DocumentBuilder::StartSegment() {
     sample_.clear();
     segmentBytes_ = 0;
     overlapBytes_ = 0;
+    checkpoints_ = TextCheckpoints();
 }
 
 void DocumentBuilder::Title(std::string_view utf8) {
@@ -100,7 +105,44 @@ void DocumentBuilder::Title(std::string_view utf8) {
     title_.assign(utf8.substr(0, n));
 }
 
+void DocumentBuilder::Checkpoint(uint64_t resume) {
+    if (failed_ || (type_ != IndexSchema::kTypePdf && type_ != IndexSchema::kTypeText)) return;
+    places_.push_back({fileText_, resume});
+    if (carry_.empty()) {
+        Mark(resume);
+        markPending_ = false;
+    } else {
+        markPending_ = true;
+        pendingResume_ = resume;
+    }
+}
+
+void DocumentBuilder::Mark(uint64_t resume) {
+    checkpoints_.Add(generator_.get_termpos(), resume);
+}
+
 void DocumentBuilder::Text(std::string_view utf8) {
+    if (failed_ || utf8.empty()) return;
+    fileText_ += utf8.size();
+    if (markPending_) {
+        // Up to the end of the word the checkpoint came in.
+        std::size_t end = utf8.find_first_of(" \n\t\r");
+        if (end == std::string_view::npos) {
+            Take(utf8);
+        } else {
+            Take(utf8.substr(0, end + 1));
+            utf8.remove_prefix(end + 1);
+        }
+        if (carry_.empty() && !failed_) {
+            Mark(pendingResume_);
+            markPending_ = false;
+        }
+        if (end == std::string_view::npos) return;
+    }
+    Take(utf8);
+}
+
+void DocumentBuilder::Take(std::string_view utf8) {
     if (failed_ || utf8.empty()) return;
     carry_.append(utf8);
     for (;;) {
@@ -145,7 +187,10 @@ void DocumentBuilder::Feed(std::string_view text, bool newText) {
         return;
     }
     segmentBytes_ += text.size();
-    if (newText) textBytes_ += text.size();
+    if (newText) {
+        textBytes_ += text.size();
+        fileFed_ += text.size();
+    }
 }
 
 void DocumentBuilder::KeepTail(std::string_view text) {
@@ -171,8 +216,16 @@ void DocumentBuilder::NextSegment() {
     std::string overlap;
     overlap.swap(tail_);
     std::size_t start = overlap.find_first_of(" \n\t\r");
-    if (start == std::string::npos) return;
-    std::string_view words = std::string_view(overlap).substr(start + 1);
+    std::string_view words;
+    if (start != std::string::npos) words = std::string_view(overlap).substr(start + 1);
+    // The segment is read again from the last checkpoint at or before the
+    // start of its overlap (the file's start when there is none).
+    const uint64_t overlapAt = fileFed_ - std::min<uint64_t>(fileFed_, words.size());
+    std::size_t from = places_.size();
+    while (from > 0 && places_[from - 1].textAt > overlapAt) --from;
+    checkpoints_.Add(0, from > 0 ? places_[from - 1].resume : 0);
+    places_.erase(places_.begin(), places_.begin() + static_cast<std::ptrdiff_t>(from > 0 ? from - 1 : 0));
+    if (words.empty()) return;
     Feed(words, false);
     overlapBytes_ = segmentBytes_;
 }
@@ -182,6 +235,7 @@ void DocumentBuilder::EmitSegment() {
     Segment segment;
     try {
         std::string title = title_.empty() ? FileName(path_) : title_;
+        checkpoints_.textEnd = generator_.get_termpos();
         generator_.increase_termpos();
         std::string titleWords = CutLongWords(title, options_.maxWordLength);
         generator_.index_text(titleWords, 1, IndexSchema::kPrefixTitle);
@@ -200,6 +254,11 @@ void DocumentBuilder::EmitSegment() {
                             Xapian::sortable_serialise(static_cast<double>(modified_)));
         document_.add_value(IndexSchema::kValueSegment, std::to_string(segment_));
         document_.add_value(IndexSchema::kValueType, type_);
+        checkpoints_.unit = type_ == IndexSchema::kTypePdf    ? TextCheckpoints::Unit::Page
+                            : type_ == IndexSchema::kTypeText ? TextCheckpoints::Unit::Byte
+                                                              : TextCheckpoints::Unit::None;
+        if (checkpoints_.unit == TextCheckpoints::Unit::None) checkpoints_.points.clear();
+        document_.add_value(IndexSchema::kValueCheckpoints, checkpoints_.Encode());
         std::size_t keep = Utf8::BoundaryAtOrBefore(sample_, IndexSchema::kSampleBytes);
         document_.set_data(sample_.substr(0, keep));
     } catch (const Xapian::Error& e) {

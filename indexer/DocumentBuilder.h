@@ -19,7 +19,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/TextCheckpoints.h"
 #include "extract/TextSink.h"
 #include "indexer/IndexerOptions.h"
 #include "indexer/NoiseWordStopper.h"
@@ -65,8 +67,15 @@ class DocumentBuilder : public TextSink {
     void Title(std::string_view utf8) override;
     void Text(std::string_view utf8) override;
     bool Stopped() const override;
+    // Kept with the term position the text has reached, for the segment's
+    // kValueCheckpoints value (PDF and plain text only).
+    void Checkpoint(uint64_t resume) override;
 
   private:
+    // Indexes a piece of text as it arrives.
+    void Take(std::string_view utf8);
+    // Adds a checkpoint at the term position reached.
+    void Mark(uint64_t resume);
     // Indexes text in the current segment; newText is false for the overlap
     // that repeats the end of the segment before.
     void Feed(std::string_view text, bool newText = true);
@@ -94,6 +103,21 @@ class DocumentBuilder : public TextSink {
     std::size_t segmentBytes_ = 0;
     std::size_t overlapBytes_ = 0;  // of segmentBytes_, the overlap's
     int segment_ = 0;               // number of the segment being built
+    TextCheckpoints checkpoints_;   // of the segment being built
+    // The checkpoints of the file since the one the current segment's
+    // overlap begins in: the bytes of text given before each, and where it
+    // resumes.
+    struct Place {
+        uint64_t textAt;
+        uint64_t resume;
+    };
+    std::vector<Place> places_;
+    uint64_t fileText_ = 0;  // bytes of the file's text given so far
+    uint64_t fileFed_ = 0;   // of them, those indexed (the rest is in carry_)
+    // A checkpoint that came while carry_ held the start of a word: it is
+    // marked once the word is indexed, so no term before it counts as after.
+    bool markPending_ = false;
+    uint64_t pendingResume_ = 0;
     uint64_t textBytes_ = 0;
     bool failed_ = false;
     std::string failure_;

@@ -25,6 +25,10 @@ class CharsetConverter {
     void Convert(const char* bytes, std::size_t count, std::string& out);
     // Ends the text: a sequence still incomplete becomes one blank.
     void Finish(std::string& out);
+    // The bytes of the last pieces kept for the next call: the end of the
+    // input converted so far lies this many bytes before the end of the
+    // input given.
+    std::size_t HeldBytes() const { return pending_.size(); }
 
   private:
     void* handle_ = nullptr;

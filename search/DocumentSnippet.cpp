@@ -22,7 +22,17 @@ class WindowSink : public TextSink {
         window_.append(utf8);
         if (window_.size() >= DocumentSnippet::kWindowBytes) TestWindow();
     }
-    bool Stopped() const override { return !found_.empty() || BytesRead() > maxBytes_; }
+    bool Stopped() const override {
+        return !found_.empty() || BytesRead() > maxBytes_ || pastRange_;
+    }
+    // Reading ends at the first checkpoint at or after stopAt.
+    void Bound(uint64_t stopAt) {
+        bounded_ = true;
+        stopAt_ = stopAt;
+    }
+    void Checkpoint(uint64_t at) override {
+        if (bounded_ && at >= stopAt_) pastRange_ = true;
+    }
 
     void SetBytesRead(uint64_t bytes) { bytesRead_ = bytes; }
     // The bytes of the file read, as the extractor reports them; the text
@@ -50,6 +60,9 @@ class WindowSink : public TextSink {
     uint64_t maxBytes_;
     uint64_t bytesRead_ = 0;
     uint64_t textBytes_ = 0;
+    bool bounded_ = false;
+    uint64_t stopAt_ = 0;
+    bool pastRange_ = false;
     std::string window_;
     std::string found_;
 };
@@ -58,13 +71,22 @@ class WindowSink : public TextSink {
 
 std::string DocumentSnippet::Find(const std::string& path, uint64_t maxBytes,
                                   const WindowTest& test, uint64_t& bytesRead) {
+    return FindIn(path, Range(), maxBytes, test, bytesRead);
+}
+
+std::string DocumentSnippet::FindIn(const std::string& path, const Range& range, uint64_t maxBytes,
+                                    const WindowTest& test, uint64_t& bytesRead) {
     WindowSink sink(test, maxBytes);
+    if (range.bounded) sink.Bound(range.stopAt);
     DocumentExtractor extractor;
-    extractor.SetProgress([&sink](int64_t bytes) {
-        if (bytes > 0) sink.SetBytesRead(static_cast<uint64_t>(bytes));
+    // The bytes read count from the place reading starts.
+    const uint64_t skipped = range.unit == TextCheckpoints::Unit::Byte ? range.start : 0;
+    extractor.SetProgress([&sink, skipped](int64_t bytes) {
+        if (bytes > 0 && static_cast<uint64_t>(bytes) > skipped)
+            sink.SetBytesRead(static_cast<uint64_t>(bytes) - skipped);
     });
     std::string typeName;
-    ExtractResult result = extractor.Extract(path, sink, typeName);
+    ExtractResult result = extractor.ExtractFrom(path, range.unit, range.start, sink, typeName);
     bytesRead = sink.BytesRead();
     if (!result.ok) return {};
     return sink.Finish();

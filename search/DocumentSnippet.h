@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/TextCheckpoints.h"
+
 class DocumentSnippet {
   public:
     // Asked for each window of text in turn: the snippet made from it when
@@ -32,4 +34,18 @@ class DocumentSnippet {
     // text, whichever is more.
     static std::string Find(const std::string& path, uint64_t maxBytes, const WindowTest& test,
                             uint64_t& bytesRead);
+
+    // Where to read a file from its checkpoints: from the place start on,
+    // in the unit of the file's checkpoints, and when bounded, up to the
+    // first checkpoint at or after stopAt.
+    struct Range {
+        TextCheckpoints::Unit unit = TextCheckpoints::Unit::None;
+        uint64_t start = 0;
+        bool bounded = false;
+        uint64_t stopAt = 0;
+    };
+    // As Find, reading only the range; "" too when the file is no longer of
+    // the kind the unit names.
+    static std::string FindIn(const std::string& path, const Range& range, uint64_t maxBytes,
+                              const WindowTest& test, uint64_t& bytesRead);
 };

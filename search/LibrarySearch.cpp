@@ -7,6 +7,7 @@
 
 #include "engine/IndexSchema.h"
 #include "engine/LongWordCutter.h"
+#include "engine/TextCheckpoints.h"
 #include "foundation/PathUtils.h"
 #include "platform/FileSystem.h"
 #include "search/DocumentSnippet.h"
@@ -86,6 +87,58 @@ std::string AroundRun(const std::string& text, const std::vector<std::string>& r
     before = start > 0;
     after = stop < text.size();
     return text.substr(start, stop - start);
+}
+
+// The terms of the text that carry positions and may show a query word in
+// a document: the query's words of the text as they stand, and for each
+// stemmed one ("Z" and the stem, which has no positions) the words of the
+// query it came from and the words of the indexes that start like it and
+// have the same stem.
+std::vector<std::string> PositionalTerms(const Xapian::Query& parsed,
+                                         const Xapian::QueryParser& parser,
+                                         const Xapian::Database& database,
+                                         const Xapian::Stem& stemmer) {
+    // Enough for the forms of one stem; a short stem's walk stops early.
+    constexpr int kMaxFormsPerStem = 32;
+    constexpr int kMaxTermsWalked = 2000;
+    std::set<std::string> terms;
+    auto isText = [](const std::string& name, std::size_t start) {
+        return start < name.size() && !(name[start] >= 'A' && name[start] <= 'Z');
+    };
+    for (auto it = parsed.get_terms_begin(); it != parsed.get_terms_end(); ++it) {
+        const std::string& name = *it;
+        if (name.empty()) continue;
+        if (name[0] != 'Z') {
+            if (isText(name, 0)) terms.insert(name);
+            continue;
+        }
+        if (!isText(name, 1)) continue;
+        const std::string stem = name.substr(1);
+        for (auto form = parser.unstem_begin(name); form != parser.unstem_end(name); ++form)
+            terms.insert(*form);
+        // Stemming changes the end of a word: "happy" becomes "happi".
+        std::string prefix = stem.size() > 3 ? stem.substr(0, stem.size() - 1) : stem;
+        int forms = 0, walked = 0;
+        for (auto term = database.allterms_begin(prefix);
+             term != database.allterms_end(prefix) && forms < kMaxFormsPerStem &&
+             walked < kMaxTermsWalked;
+             ++term, ++walked) {
+            if (stemmer(*term) == stem && terms.insert(*term).second) ++forms;
+        }
+    }
+    return {terms.begin(), terms.end()};
+}
+
+// The first position in document did of any of terms; 0 when none has one.
+Xapian::termpos FirstPosition(const Xapian::Database& database, Xapian::docid did,
+                              const std::vector<std::string>& terms) {
+    Xapian::termpos first = 0;
+    for (const std::string& term : terms) {
+        Xapian::PositionIterator position = database.positionlist_begin(did, term);
+        if (position == database.positionlist_end(did, term)) continue;
+        if (first == 0 || *position < first) first = *position;
+    }
+    return first;
 }
 
 }  // namespace
@@ -311,6 +364,9 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
 
     const size_t subCount = names.size();
     uint64_t readBudget = options.readBytesPerSearch;
+    // Made once a hit needs them.
+    std::vector<std::string> positionalTerms;
+    bool positionalReady = false;
     const std::vector<std::string> cjkRuns =
         cjkNgrams ? CjkRuns(query) : std::vector<std::string>();
     for (Xapian::MSetIterator it = mset.begin(); it != mset.end(); ++it) {
@@ -369,17 +425,64 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
                                document.get_value(IndexSchema::kValueSegment) == "0";
         if (marked.find(SnippetText::kStart) == std::string::npos && !wholeText && textWords &&
             local[(*it - 1) % subCount] && readBudget > 0 && options.readBytesPerHit > 0) {
-            uint64_t bytesRead = 0;
-            std::string found = DocumentSnippet::Find(
-                hit.path, std::min(options.readBytesPerHit, readBudget),
-                [&](const std::string& window) {
-                    std::string windowSnippet = makeSnippet(window);
-                    return windowSnippet.find(SnippetText::kStart) == std::string::npos
-                               ? std::string()
-                               : windowSnippet;
-                },
-                bytesRead);
-            readBudget -= std::min(readBudget, bytesRead);
+            auto windowTest = [&](const std::string& window) {
+                std::string windowSnippet = makeSnippet(window);
+                return windowSnippet.find(SnippetText::kStart) == std::string::npos
+                           ? std::string()
+                           : windowSnippet;
+            };
+            std::string found;
+            bool readWhole = true;
+            // Where the index kept checkpoints, the file is read from the
+            // last one before the first query word of the segment.
+            TextCheckpoints checkpoints;
+            if (TextCheckpoints::Decode(document.get_value(IndexSchema::kValueCheckpoints),
+                                        checkpoints)) {
+                if (!positionalReady) {
+                    positionalTerms = PositionalTerms(parsed, parser, database, stemmer);
+                    positionalReady = true;
+                }
+                const Xapian::termpos first = FirstPosition(database, *it, positionalTerms);
+                const bool firstSegment =
+                    document.get_value(IndexSchema::kValueSegment) == "0";
+                const TextCheckpoints::Point* before =
+                    first > 0 ? checkpoints.Before(first) : nullptr;
+                if (first > checkpoints.textEnd) {
+                    // The words are in the title alone, which the text
+                    // does not hold.
+                    readWhole = false;
+                } else if (first > 0 && checkpoints.unit != TextCheckpoints::Unit::None &&
+                           (before != nullptr || firstSegment)) {
+                    DocumentSnippet::Range range;
+                    range.unit = checkpoints.unit;
+                    range.start = before != nullptr ? before->resume : 0;
+                    // Every word before the next point starts before its
+                    // place: on an earlier page, or in the step of a text
+                    // file before it (it may run on into the next step).
+                    if (const TextCheckpoints::Point* after = checkpoints.NotBefore(first)) {
+                        range.bounded = true;
+                        range.stopAt = checkpoints.unit == TextCheckpoints::Unit::Page
+                                           ? after->resume
+                                           : after->resume + 1;
+                    }
+                    uint64_t bytesRead = 0;
+                    found = DocumentSnippet::FindIn(hit.path, range,
+                                                    std::min(options.readBytesPerHit, readBudget),
+                                                    windowTest, bytesRead);
+                    readBudget -= std::min(readBudget, bytesRead);
+                    ++result.checkpointReads;
+                    // Not found there: the file changed since it was indexed.
+                    readWhole = found.empty();
+                }
+            }
+            if (readWhole && readBudget > 0) {
+                uint64_t bytesRead = 0;
+                found = DocumentSnippet::Find(hit.path,
+                                              std::min(options.readBytesPerHit, readBudget),
+                                              windowTest, bytesRead);
+                readBudget -= std::min(readBudget, bytesRead);
+                ++result.wholeReads;
+            }
             if (!found.empty()) marked = std::move(found);
         }
         hit.snippet = SnippetText::ToPlain(marked, options.highlightStart, options.highlightEnd,

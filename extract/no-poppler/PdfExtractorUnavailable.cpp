@@ -8,6 +8,6 @@ bool PdfExtractor::IsBuiltIn() {
     return false;
 }
 
-ExtractResult PdfExtractor::Extract(const std::string&, TextSink&) {
+ExtractResult PdfExtractor::Extract(const std::string&, TextSink&, int) {
     return ExtractResult::Skip(kNotBuiltInReason);
 }

@@ -212,7 +212,7 @@ PdfExtractor::PdfExtractor() {
     KeepPopplerSettings();
 }
 
-ExtractResult PdfExtractor::Extract(const std::string& path, TextSink& sink) {
+ExtractResult PdfExtractor::Extract(const std::string& path, TextSink& sink, int firstPage) {
     // Declared in this order so that the document goes first, then the
     // fonts and the file's bytes its objects point into, then the claim.
     MemoryClaim claim;
@@ -243,7 +243,10 @@ ExtractResult PdfExtractor::Extract(const std::string& path, TextSink& sink) {
     decoder.Open("UTF-8");
     std::string text;
     std::string clean;
-    for (int page = 1; page <= pages && !sink.Stopped(); ++page) {
+    // Pages count from 1 here and from 0 in checkpoints.
+    for (int page = (firstPage < 0 ? 0 : firstPage) + 1; page <= pages; ++page) {
+        if (page > 1) sink.Checkpoint(static_cast<uint64_t>(page - 1));
+        if (sink.Stopped()) break;
         if (!document->getPage(page)) continue;
         fonts.ForPage(page);
         text.clear();

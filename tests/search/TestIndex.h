@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/IndexSchema.h"
 #include "engine/LongWordCutter.h"
+#include "engine/TextCheckpoints.h"
 
 struct TestFile {
     std::string path;
@@ -21,6 +23,10 @@ struct TestFile {
     std::string type = IndexSchema::kTypeText;
     int segment = 0;
     std::string sample = "";  // the stored sample when it is not the whole text
+    // Byte offsets in text, each at the start of a word, where a plain text
+    // file holding text can be read from: kept as the file's checkpoints
+    // (indexes made before them have none).
+    std::vector<std::size_t> checkpoints = {};
 };
 
 class TestIndex {
@@ -85,7 +91,19 @@ class TestIndex {
         generator.set_document(document);
         auto cut = LongWordCutter::Cut<Xapian::Utf8Iterator, Xapian::Unicode::is_wordchar,
                                        Xapian::Unicode::tolower>;
-        generator.index_text(cutting_ ? cut(file.text, maxWordLength_) : file.text);
+        TextCheckpoints checkpoints;
+        checkpoints.unit = TextCheckpoints::Unit::Byte;
+        std::size_t from = 0;
+        for (std::size_t at : file.checkpoints) {
+            generator.index_text(file.text.substr(from, at - from));
+            checkpoints.Add(generator.get_termpos(), at);
+            from = at;
+        }
+        std::string rest = file.text.substr(from);
+        generator.index_text(cutting_ ? cut(rest, maxWordLength_) : rest);
+        checkpoints.textEnd = generator.get_termpos();
+        if (!file.checkpoints.empty())
+            document.add_value(IndexSchema::kValueCheckpoints, checkpoints.Encode());
         generator.increase_termpos();
         generator.index_text(file.title);
         generator.index_text(file.title, 1, IndexSchema::kPrefixTitle);

@@ -59,6 +59,57 @@ inline std::string MakePdf(const std::string& text, const std::string& title) {
     return MakePdfPage("BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET\n", title);
 }
 
+// A PDF of one page per entry of pageTexts, each shown in Helvetica one
+// line at a time (a line per "\n"), with `title`. Offsets in the
+// cross-reference table are exact.
+inline std::string MakePdfPages(const std::vector<std::string>& pageTexts,
+                                const std::string& title) {
+    const std::size_t pages = pageTexts.size();
+    // 1 catalog, 2 page tree, 3 font, 4 information, then page and contents
+    // of each page.
+    std::string kids;
+    for (std::size_t i = 0; i < pages; ++i) kids += std::to_string(5 + 2 * i) + " 0 R ";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Title (" + title + ") >>",
+    };
+    for (std::size_t i = 0; i < pages; ++i) {
+        std::string content = "BT /F1 7 Tf 9 TL 20 770 Td\n";
+        std::size_t start = 0;
+        const std::string& text = pageTexts[i];
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            content += "(" + text.substr(start, end - start) + ") Tj T*\n";
+            start = end + 1;
+        }
+        content += "ET\n";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                          std::to_string(6 + 2 * i) +
+                          " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                          content + "endstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 // Writes a zip archive of (name, content) entries to path; false on failure.
 inline bool MakeZip(const std::string& path,
                     const std::vector<std::pair<std::string, std::string>>& entries) {

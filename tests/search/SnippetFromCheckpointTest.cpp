@@ -1,0 +1,141 @@
+// A hit whose word lies far into its file is read again from the checkpoint
+// the indexer kept just before the word, not from the file's start: a word
+// beyond the bytes a read from the start may cover still gets its snippet.
+// The files are indexed by the halyn program, as a user would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "search/LibrarySearch.h"
+#include "tests/search/TestIndex.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestDocuments.h"
+
+namespace {
+
+const std::string kHalyn = std::string(HALYN_BIN_DIR) + "/halyn";
+
+// Filler text of about bytes bytes in lines, words set apart by spaces.
+std::string Filler(std::size_t bytes) {
+    std::string text;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += "filler" + std::to_string(i % 97) + (i % 14 == 13 ? "\n" : " ");
+    return text;
+}
+
+class SnippetFromCheckpointTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("WENDRAKE_USER_HIVE", dir.file("user.reg").c_str(), 1);
+        setenv("WENDRAKE_MACHINE_HIVE", dir.file("machine.reg").c_str(), 1);
+    }
+
+    // Indexes the files written under corpus/ and opens their library.
+    void IndexAndOpen() {
+        ChildRun child(kHalyn,
+                       {"index", "--collection", "snip", "--output", dir.file("out"), "--folder",
+                        dir.file("corpus") + "<+>"},
+                       dir);
+        ASSERT_TRUE(child.Started());
+        ASSERT_EQ(child.Wait(), 0) << child.Err();
+        ASSERT_TRUE(search.OpenLibraries({dir.file("out/snip_lib.ilb")}).ok);
+    }
+
+    SearchResult Find(const std::string& query, uint64_t readBytesPerHit) {
+        SearchOptions options;
+        options.readBytesPerHit = readBytesPerHit;
+        return search.Search(query, options);
+    }
+
+    TempDir dir;
+    LibrarySearch search;
+};
+
+TEST_F(SnippetFromCheckpointTest, ReadsAFileFromTheCheckpointBeforeItsWord) {
+    // A PDF of 24 pages of about 4 KB of text, the word on page 20.
+    std::vector<std::string> pages;
+    for (int page = 0; page < 24; ++page) {
+        std::string text = Filler(4000);
+        if (page == 20) text += "the zebrafinch sang\n";
+        pages.push_back(text);
+    }
+    dir.write("corpus/late.pdf", MakePdfPages(pages, "Late page"));
+    // A text file of 3 MB, the word at 2.5 MB.
+    dir.write("corpus/late.txt", Filler(2500000) + "the zebrafinch sang\n" + Filler(500000));
+    IndexAndOpen();
+
+    const struct {
+        const char* query;
+        const char* file;
+        uint64_t readBytesPerHit;  // too few for a read from the start to reach the word
+        const char* shown;
+    } cases[] = {
+        {"zebrafinch type:pdf", "late.pdf", 16000, "[zebrafinch]"},
+        {"zebrafinch type:text", "late.txt", 1 << 20, "[zebrafinch]"},
+    };
+    for (const auto& c : cases) {
+        SearchResult result = Find(c.query, c.readBytesPerHit);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.hits.size(), 1u) << c.query;
+        EXPECT_EQ(result.hits[0].path, dir.file(std::string("corpus/") + c.file));
+        EXPECT_NE(result.hits[0].snippet.find(c.shown), std::string::npos)
+            << c.query << ": " << result.hits[0].snippet;
+        EXPECT_EQ(result.checkpointReads, 1u) << c.query;
+        EXPECT_EQ(result.wholeReads, 0u) << c.query;
+    }
+}
+
+TEST_F(SnippetFromCheckpointTest, ReadsFromTheStartOnlyWhenTheCheckpointMisleads) {
+    dir.write("corpus/changed.txt", Filler(2500000) + "the zebrafinch sang\n");
+    dir.write("corpus/quagga.txt", Filler(100000));
+    IndexAndOpen();
+    // The file changed since it was indexed: its word moved to an earlier
+    // place, where the checkpoint read does not find it.
+    dir.write("corpus/changed.txt", Filler(300000) + "the zebrafinch sang\n" + Filler(2200000));
+    SearchResult moved = Find("zebrafinch", 16 << 20);
+    ASSERT_TRUE(moved.ok) << moved.error;
+    ASSERT_EQ(moved.hits.size(), 1u);
+    EXPECT_NE(moved.hits[0].snippet.find("[zebrafinch]"), std::string::npos)
+        << moved.hits[0].snippet;
+    EXPECT_EQ(moved.checkpointReads, 1u);
+    EXPECT_EQ(moved.wholeReads, 1u);
+
+    // A word of the file name alone is in none of the text: nothing to read.
+    SearchResult titled = Find("quagga", 16 << 20);
+    ASSERT_TRUE(titled.ok) << titled.error;
+    ASSERT_EQ(titled.hits.size(), 1u);
+    EXPECT_EQ(titled.checkpointReads, 0u);
+    EXPECT_EQ(titled.wholeReads, 0u);
+}
+
+// A stemmed query word has no positions of its own: the words of the text
+// with its stem lead to the checkpoint, whichever form the query used.
+TEST(SnippetFromCheckpointStemTest, FindsTheCheckpointOfAnyFormOfAStemmedWord) {
+    TempDir dir;
+    const std::string text = Filler(2500000) + "two hummingbirds flew by\n" + Filler(500000);
+    const std::string path = dir.write("forms.txt", text);
+    TestFile file{path, "Forms", text, 1, 1};
+    file.sample = text.substr(0, IndexSchema::kSampleBytes);
+    for (std::size_t at = 128 * 1024; at < text.size(); at += 128 * 1024)
+        file.checkpoints.push_back(text.find(' ', at) + 1);
+    TestIndex index(dir.file("index"));  // English stemming
+    index.Add(file).Commit();
+    LibrarySearch search;
+    ASSERT_TRUE(search.Open({{"index", dir.file("index"), "", ""}}).ok);
+    for (const char* query : {"hummingbird", "hummingbirds", "\"hummingbirds flew\""}) {
+        SearchOptions options;
+        options.readBytesPerHit = 1 << 20;  // a read from the start stops long before
+        SearchResult result = search.Search(query, options);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.hits.size(), 1u) << query;
+        EXPECT_NE(result.hits[0].snippet.find("[hummingbirds"), std::string::npos)
+            << query << ": " << result.hits[0].snippet;
+        EXPECT_EQ(result.checkpointReads, 1u) << query;
+        EXPECT_EQ(result.wholeReads, 0u) << query;
+    }
+}
+
+}  // namespace
