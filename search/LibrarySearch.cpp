@@ -93,15 +93,17 @@ std::string AroundRun(const std::string& text, const std::vector<std::string>& r
 // a document: the query's words of the text as they stand, and for each
 // stemmed one ("Z" and the stem, which has no positions) the words of the
 // query it came from and the words of the indexes that start like it and
-// have the same stem.
+// have the same stem. allForms is false when a walk through the terms of a
+// stem stopped at its bound, so a form may be missing.
 std::vector<std::string> PositionalTerms(const Xapian::Query& parsed,
                                          const Xapian::QueryParser& parser,
                                          const Xapian::Database& database,
-                                         const Xapian::Stem& stemmer) {
+                                         const Xapian::Stem& stemmer, bool& allForms) {
     // Enough for the forms of one stem; a short stem's walk stops early.
     constexpr int kMaxFormsPerStem = 32;
     constexpr int kMaxTermsWalked = 2000;
     std::set<std::string> terms;
+    allForms = true;
     auto isText = [](const std::string& name, std::size_t start) {
         return start < name.size() && !(name[start] >= 'A' && name[start] <= 'Z');
     };
@@ -119,12 +121,13 @@ std::vector<std::string> PositionalTerms(const Xapian::Query& parsed,
         // Stemming changes the end of a word: "happy" becomes "happi".
         std::string prefix = stem.size() > 3 ? stem.substr(0, stem.size() - 1) : stem;
         int forms = 0, walked = 0;
-        for (auto term = database.allterms_begin(prefix);
-             term != database.allterms_end(prefix) && forms < kMaxFormsPerStem &&
-             walked < kMaxTermsWalked;
+        auto term = database.allterms_begin(prefix);
+        for (; term != database.allterms_end(prefix) && forms < kMaxFormsPerStem &&
+               walked < kMaxTermsWalked;
              ++term, ++walked) {
             if (stemmer(*term) == stem && terms.insert(*term).second) ++forms;
         }
+        if (term != database.allterms_end(prefix)) allForms = false;
     }
     return {terms.begin(), terms.end()};
 }
@@ -367,6 +370,7 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
     // Made once a hit needs them.
     std::vector<std::string> positionalTerms;
     bool positionalReady = false;
+    bool allForms = true;
     const std::vector<std::string> cjkRuns =
         cjkNgrams ? CjkRuns(query) : std::vector<std::string>();
     for (Xapian::MSetIterator it = mset.begin(); it != mset.end(); ++it) {
@@ -439,7 +443,8 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
             if (TextCheckpoints::Decode(document.get_value(IndexSchema::kValueCheckpoints),
                                         checkpoints)) {
                 if (!positionalReady) {
-                    positionalTerms = PositionalTerms(parsed, parser, database, stemmer);
+                    positionalTerms =
+                        PositionalTerms(parsed, parser, database, stemmer, allForms);
                     positionalReady = true;
                 }
                 const Xapian::termpos first = FirstPosition(database, *it, positionalTerms);
@@ -447,7 +452,7 @@ SearchResult LibrarySearch::Impl::SearchOnce(const std::string& query,
                     document.get_value(IndexSchema::kValueSegment) == "0";
                 const TextCheckpoints::Point* before =
                     first > 0 ? checkpoints.Before(first) : nullptr;
-                if (first > checkpoints.textEnd) {
+                if (first > checkpoints.textEnd && allForms) {
                     // The words are in the title alone, which the text
                     // does not hold.
                     readWhole = false;
