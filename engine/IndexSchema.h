@@ -85,7 +85,7 @@ inline constexpr const char* kTypeBinary = "binary";
 inline constexpr std::size_t kSampleBytes = 32 * 1024;
 inline constexpr std::size_t kSegmentTextBytes = 8 * 1024 * 1024;
 // A plain text file gets a checkpoint about every this many bytes of the file.
-inline constexpr std::size_t kCheckpointBytes = 128 * 1024;
+inline constexpr std::size_t kCheckpointBytes = 64 * 1024;
 
 // The name of the report of skipped files inside every index folder.
 inline constexpr const char* kSkipReportName = "skipped.txt";

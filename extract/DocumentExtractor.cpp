@@ -138,11 +138,14 @@ ExtractResult DocumentExtractor::ReadMarkupOrText(int handle, std::size_t headBy
     };
     int64_t offset = 0;
     std::size_t count = headBytes;
+    // Read from a checkpoint, the text sought lies within a step or two.
+    const std::size_t pieceBytes =
+        startAt > 0 ? std::min(kPieceBytes, 2 * IndexSchema::kCheckpointBytes) : kPieceBytes;
     // The head served to tell the charset; the text is read from startAt.
     if (startAt > 0) {
         if (!checkpoints) return ExtractResult::Skip("cannot be read from the middle");
         offset = static_cast<int64_t>(startAt);
-        int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
+        int64_t n = FileSystem::ReadAt(handle, buffer_.get(), pieceBytes, offset);
         if (n < 0) return ExtractResult::Skip(WithLastCause("read error"));
         count = static_cast<std::size_t>(n);
     }
@@ -170,7 +173,7 @@ ExtractResult DocumentExtractor::ReadMarkupOrText(int handle, std::size_t headBy
             if (progress_) progress_(offset);
         }
         if (count == 0 || stopped || sink.Stopped()) break;
-        int64_t n = FileSystem::ReadAt(handle, buffer_.get(), kPieceBytes, offset);
+        int64_t n = FileSystem::ReadAt(handle, buffer_.get(), pieceBytes, offset);
         if (n < 0) return ExtractResult::Skip(WithLastCause("read error"));
         count = static_cast<std::size_t>(n);
     }
