@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "extract/PdfExtractor.h"
 #include "search/LibrarySearch.h"
-#include "tests/search/TestIndex.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDocuments.h"
@@ -77,6 +77,8 @@ TEST_F(SnippetFromCheckpointTest, ReadsAFileFromTheCheckpointBeforeItsWord) {
         {"zebrafinch type:text", "late.txt", 1 << 20, "[zebrafinch]"},
     };
     for (const auto& c : cases) {
+        // A build without Poppler skips PDF files.
+        if (std::string(c.file).ends_with(".pdf") && !PdfExtractor::IsBuiltIn()) continue;
         SearchResult result = Find(c.query, c.readBytesPerHit);
         ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ(result.hits.size(), 1u) << c.query;
@@ -109,33 +111,6 @@ TEST_F(SnippetFromCheckpointTest, ReadsFromTheStartOnlyWhenTheCheckpointMisleads
     ASSERT_EQ(titled.hits.size(), 1u);
     EXPECT_EQ(titled.checkpointReads, 0u);
     EXPECT_EQ(titled.wholeReads, 0u);
-}
-
-// A stemmed query word has no positions of its own: the words of the text
-// with its stem lead to the checkpoint, whichever form the query used.
-TEST(SnippetFromCheckpointStemTest, FindsTheCheckpointOfAnyFormOfAStemmedWord) {
-    TempDir dir;
-    const std::string text = Filler(2500000) + "two hummingbirds flew by\n" + Filler(500000);
-    const std::string path = dir.write("forms.txt", text);
-    TestFile file{path, "Forms", text, 1, 1};
-    file.sample = text.substr(0, IndexSchema::kSampleBytes);
-    for (std::size_t at = 128 * 1024; at < text.size(); at += 128 * 1024)
-        file.checkpoints.push_back(text.find(' ', at) + 1);
-    TestIndex index(dir.file("index"));  // English stemming
-    index.Add(file).Commit();
-    LibrarySearch search;
-    ASSERT_TRUE(search.Open({{"index", dir.file("index"), "", ""}}).ok);
-    for (const char* query : {"hummingbird", "hummingbirds", "\"hummingbirds flew\""}) {
-        SearchOptions options;
-        options.readBytesPerHit = 1 << 20;  // a read from the start stops long before
-        SearchResult result = search.Search(query, options);
-        ASSERT_TRUE(result.ok) << result.error;
-        ASSERT_EQ(result.hits.size(), 1u) << query;
-        EXPECT_NE(result.hits[0].snippet.find("[hummingbirds"), std::string::npos)
-            << query << ": " << result.hits[0].snippet;
-        EXPECT_EQ(result.checkpointReads, 1u) << query;
-        EXPECT_EQ(result.wholeReads, 0u) << query;
-    }
 }
 
 }  // namespace

@@ -64,6 +64,10 @@ TEST_P(SnippetFromDocumentTest, ShowsAQueryWordWhereTheDocumentHoldsOne) {
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(result.hits.size(), 1u);
     EXPECT_EQ(result.hits[0].snippet, c.expected);
+    // The index keeps no checkpoints (as one made before them): the file is
+    // read from its start.
+    EXPECT_EQ(result.checkpointReads, 0u);
+    EXPECT_EQ(result.wholeReads, c.readBytesPerHit > 0 ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,6 +121,33 @@ TEST(SnippetFromOfficeDocumentTest, ReadsNoMoreTextThanTheBytesAllowed) {
         ASSERT_EQ(result.hits.size(), 1u);
         EXPECT_EQ(result.hits[0].snippet.find("[zebrafinch]") != std::string::npos, c.shown)
             << c.readBytesPerHit << ": " << result.hits[0].snippet;
+    }
+}
+
+// A stemmed query word has no positions of its own: the words of the text
+// with its stem lead to the checkpoint, whichever form the query used.
+TEST(SnippetFromCheckpointStemTest, FindsTheCheckpointOfAnyFormOfAStemmedWord) {
+    TempDir dir;
+    const std::string text = Filler(2500000) + "two hummingbirds flew by\n" + Filler(500000);
+    const std::string path = dir.write("forms.txt", text);
+    TestFile file{path, "Forms", text, 1, 1};
+    file.sample = text.substr(0, IndexSchema::kSampleBytes);
+    for (std::size_t at = 128 * 1024; at < text.size(); at += 128 * 1024)
+        file.checkpoints.push_back(text.find(' ', at) + 1);
+    TestIndex index(dir.file("index"));  // English stemming
+    index.Add(file).Commit();
+    LibrarySearch search;
+    ASSERT_TRUE(search.Open({{"index", dir.file("index"), "", ""}}).ok);
+    for (const char* query : {"hummingbird", "hummingbirds", "\"hummingbirds flew\""}) {
+        SearchOptions options;
+        options.readBytesPerHit = 1 << 20;  // a read from the start stops long before
+        SearchResult result = search.Search(query, options);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.hits.size(), 1u) << query;
+        EXPECT_NE(result.hits[0].snippet.find("[hummingbirds"), std::string::npos)
+            << query << ": " << result.hits[0].snippet;
+        EXPECT_EQ(result.checkpointReads, 1u) << query;
+        EXPECT_EQ(result.wholeReads, 0u) << query;
     }
 }
 
