@@ -103,12 +103,13 @@ bool ReadIntoMemory(const std::string& path, MemoryClaim& claim, std::string& da
 // point into: it must outlive the document.
 class InflatedFonts {
   public:
-    InflatedFonts(PDFDoc& document, MemoryClaim& claim) : document_(document), claim_(claim) {}
+    explicit InflatedFonts(MemoryClaim& claim) : claim_(claim) {}
 
-    // Inflates what the fonts of page (from 1) need that no earlier page
-    // named.
-    void ForPage(int page) {
-        Page* pageObject = document_.getPage(page);
+    // Inflates what the fonts of page (from 1) of document need that no
+    // earlier page named. One document for the object's whole life.
+    void ForPage(PDFDoc& document, int page) {
+        document_ = &document;
+        Page* pageObject = document.getPage(page);
         Dict* resources = pageObject ? pageObject->getResourceDict() : nullptr;
         if (!resources) return;
         Object fonts = resources->lookup("Font");
@@ -143,7 +144,7 @@ class InflatedFonts {
         if (!reference.isRef()) return;
         Ref ref = reference.getRef();
         if (!seen_.insert(ref.num).second) return;
-        XRef* xref = document_.getXRef();
+        XRef* xref = document_->getXRef();
         Object stream = xref->fetch(ref);
         if (!stream.isStream()) return;
         auto bytes = std::make_unique<std::string>();
@@ -177,7 +178,7 @@ class InflatedFonts {
         held_.push_back(std::move(bytes));
     }
 
-    PDFDoc& document_;
+    PDFDoc* document_ = nullptr;
     MemoryClaim& claim_;
     int64_t room_ = kFontBytesPerFile;
     std::unordered_set<int> seen_;
@@ -217,6 +218,7 @@ ExtractResult PdfExtractor::Extract(const std::string& path, TextSink& sink, int
     // fonts and the file's bytes its objects point into, then the claim.
     MemoryClaim claim;
     std::string data;
+    InflatedFonts fonts(claim);
     std::unique_ptr<PDFDoc> document;
     if (ReadIntoMemory(path, claim, data)) {
         document = std::make_unique<PDFDoc>(
@@ -224,7 +226,6 @@ ExtractResult PdfExtractor::Extract(const std::string& path, TextSink& sink, int
     } else {
         document = std::make_unique<PDFDoc>(std::make_unique<GooString>(path));
     }
-    InflatedFonts fonts(*document, claim);
     if (!document->isOk()) {
         return document->getErrorCode() == errEncrypted
                    ? ExtractResult::Skip("PDF document is password protected")
@@ -248,7 +249,7 @@ ExtractResult PdfExtractor::Extract(const std::string& path, TextSink& sink, int
         if (page > 1) sink.Checkpoint(static_cast<uint64_t>(page - 1));
         if (sink.Stopped()) break;
         if (!document->getPage(page)) continue;
-        fonts.ForPage(page);
+        fonts.ForPage(*document, page);
         text.clear();
         // Reading order, as a reader follows columns and lines, rather than
         // the page's layout, which runs across columns and breaks phrases.
