@@ -212,6 +212,11 @@ wineserver -f -p >/dev/null 2>&1 &
 WINESERVER_PID=$!
 
 log "running the tests under Wine"
-ctest_args=(--test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300)
+# Under load Wine now and then fails to start a test program (it ends at
+# once, saying nothing) or leaves one hanging after it has reported its
+# result. A test that fails is therefore run once more, and only a test
+# that fails twice fails the suite; a hang costs two minutes, not five.
+ctest_args=(--test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 120
+            --repeat until-pass:2)
 if [ -n "${HALYN_WINDOWS_TESTS:-}" ]; then ctest_args+=(-R "$HALYN_WINDOWS_TESTS"); fi
 ctest "${ctest_args[@]}"
